@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test in three
+# configurations: normal, the portrait-only layout and ASan+UBSan.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/install-deps.sh"
+export QT_QPA_PLATFORM=offscreen
+jobs="$(nproc)"
+run_config() {
+  local name="$1"; shift
+  echo "=== configuration: $name"
+  "$here/scripts/build.sh" "$name" "$@"
+  ctest --test-dir "$here/build/$name" --output-on-failure -j "$jobs" --timeout 600
+}
+run_config normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_config portrait -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTRAIT_ONLY_LAYOUT=ON -DNERLO_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_config asan -DCMAKE_BUILD_TYPE=Debug -DNERLO_SANITIZE=address -DNERLO_BUILD_BENCH=OFF
+echo "all configurations passed"

@@ -1,0 +1,71 @@
+// Path and name functions, text conversions and case-insensitive comparison.
+// Owned wide strings are std::u16string; the functions that only build a
+// string return it. Paths use "\" as separator.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/Win32.h"
+
+// The path up to and including its last "\"; empty when there is none.
+std::u16string GetDirectoryPart(std::u16string_view path);
+// The part after the last "\" and before the last "." (to the end without ".").
+std::u16string GetFileBaseName(std::u16string_view path);
+// Index of the first "\" or npos.
+std::size_t FindFirstBackslash(std::u16string_view s);
+// Removes every "\" at the end of a non-empty string.
+void StripTrailingBackslashes(std::u16string& s);
+// Removes the run of U+0020 at the end.
+void TrimTrailingSpaces(std::u16string& s);
+// When longer than 4 characters, cuts the last 4 (".txt", ".chi", ".chs").
+void CutExtension(std::u16string& s);
+// When the string ends with "(", zero or more digits and ")", cuts from "(" on.
+void CutNumberSuffix(std::u16string& s);
+// Length of `s` without a final "(digits)" group (the rule of CutNumberSuffix).
+std::size_t LengthWithoutNumberSuffix(std::u16string_view s);
+// `src` without any of \ / : , ; * ? < > " and tab.
+std::u16string FilterFileName(std::u16string_view src);
+
+// Device code page (CP_ACP) conversions.
+std::u16string ConvertToWide(std::string_view bytes);
+std::string ConvertToMultiByte(std::u16string_view text);
+std::size_t CountWideChars(std::string_view bytes);
+std::size_t CountMultiByteBytes(std::u16string_view text);
+// Strict UTF-8 of one to three bytes per character; false with
+// ERROR_INVALID_DATA on any other sequence (four-byte ones included).
+[[nodiscard]] bool ConvertUtf8ToWide(std::string_view bytes, std::u16string& out);
+
+// UTF-16 <-> UTF-8 for text that is not in the device page (host paths,
+// terminal output). Unpaired surrogates become U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+// _wcsicmp: compares with ASCII letters folded to lower case.
+int WcsICmp(std::u16string_view a, std::u16string_view b);
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+bool EndsWith(std::u16string_view s, std::u16string_view suffix);
+bool EndsWithNoCase(std::u16string_view s, std::u16string_view suffix);
+// _wtol: optional blanks, sign, decimal digits; stops at the first other
+// character; 0 when there are none.
+long WToL(std::u16string_view s);
+// "%d" formatting into UTF-16.
+std::u16string ToU16(long long value);
+// wsprintfW for message texts: %d %u %x %X with optional 0-padding and width
+// ("%04d", "%08X"), %s and %%. Arguments are taken in order; a missing one
+// formats as nothing.
+struct FormatArg {
+  FormatArg(long long n) : number(n), isText(false) {}
+  FormatArg(int n) : number(n), isText(false) {}
+  FormatArg(long n) : number(n), isText(false) {}
+  FormatArg(unsigned int n) : number(n), isText(false) {}
+  FormatArg(unsigned long n) : number(static_cast<long long>(n)), isText(false) {}
+  FormatArg(std::u16string_view s) : text(s), isText(true) {}
+  FormatArg(const std::u16string& s) : text(s), isText(true) {}
+  FormatArg(const char16_t* s) : text(s), isText(true) {}
+  long long number = 0;
+  std::u16string_view text;
+  bool isText;
+};
+std::u16string FormatW(std::u16string_view format, std::initializer_list<FormatArg> args);

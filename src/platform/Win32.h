@@ -1,0 +1,190 @@
+// The core services the logic relies on, in the shape of the Windows CE calls
+// the program was written against. Paths inside the program are absolute and
+// "\"-separated ("\home\ann\Notes\a.txt"); this layer turns them into host
+// paths at every call. Functions report failure by returning false (or an
+// invalid handle) and leaving the thread's last error set to a Win32 code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using UINT = unsigned int;
+using FILETIME = std::uint64_t;  // 100-ns units since 1601-01-01 UTC
+
+// ---------------------------------------------------------------- errors
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_FUNCTION = 1;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_INVALID_DATA = 13;
+constexpr DWORD ERROR_OUTOFMEMORY = 14;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_WRITE_FAULT = 29;
+constexpr DWORD ERROR_READ_FAULT = 30;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_HANDLE_EOF = 38;
+constexpr DWORD ERROR_HANDLE_DISK_FULL = 39;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PASSWORD = 86;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+constexpr DWORD ERROR_BUSY = 170;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_NO_DATA = 232;
+constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_CANCELLED = 1223;
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
+// Maps a host errno value onto the Win32 code the device would report.
+DWORD ErrnoToWin32(int err);
+
+// ---------------------------------------------------------------- paths
+constexpr int MAX_PATH = 260;  // characters, terminator included
+
+// "\home\ann\Notes" <-> "/home/ann/Notes". The inside form of a host path
+// replaces every "/" with "\"; the host form does the reverse and encodes
+// the UTF-16 text as UTF-8 (the host's file-name encoding).
+std::string ToHostPath(std::u16string_view path);
+std::u16string FromHostPath(std::string_view hostPath);
+
+// Full path of the running executable (inside form) and its folder (no
+// trailing "\").
+std::u16string GetModuleFileNameW();
+std::u16string GetModuleFolder();
+// The user's documents folder ($XDG_DOCUMENTS_DIR, else $HOME/Documents), in
+// the inside form; stands for "\My Documents".
+std::u16string GetMyDocumentsFolder();
+
+// ---------------------------------------------------------------- files
+using HANDLE = std::intptr_t;
+constexpr HANDLE INVALID_HANDLE_VALUE = -1;
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD FILE_SHARE_READ = 1;
+constexpr DWORD FILE_SHARE_WRITE = 2;
+
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+// Share modes are accepted and ignored: the host does not enforce them.
+HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD shareMode,
+                   DWORD creationDisposition);
+bool ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read);
+bool WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written);
+DWORD SetFilePointer(HANDLE file, LONG distance, DWORD method);
+bool SetEndOfFile(HANDLE file);
+DWORD GetFileSize(HANDLE file);
+bool FlushFileBuffers(HANDLE file);
+bool CloseHandle(HANDLE file);
+
+bool CopyFileW(std::u16string_view from, std::u16string_view to, bool failIfExists);
+// Renames files and folders; fails with ERROR_ALREADY_EXISTS when the target
+// exists (the host's rename would replace it silently).
+bool MoveFileW(std::u16string_view from, std::u16string_view to);
+bool DeleteFileW(std::u16string_view path);
+bool CreateDirectoryW(std::u16string_view path);
+// Removes empty folders only (ERROR_DIR_NOT_EMPTY otherwise).
+bool RemoveDirectoryW(std::u16string_view path);
+DWORD GetFileAttributesW(std::u16string_view path);
+bool SetFileAttributesW(std::u16string_view path, DWORD attributes);
+
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes = 0;
+  FILETIME ftCreationTime = 0;
+  FILETIME ftLastAccessTime = 0;
+  FILETIME ftLastWriteTime = 0;
+  std::uint64_t nFileSize = 0;
+  std::u16string cFileName;
+};
+
+struct FindState;
+using HFIND = FindState*;
+// `pattern` is a folder path followed by a name pattern with "*" and "?"
+// ("\Notes\*.*" lists everything: "*.*" matches names without a dot too).
+// The listing yields "." and ".." first, then the entries in the file
+// system's order. nullptr with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND.
+HFIND FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data);
+bool FindNextFileW(HFIND find, WIN32_FIND_DATAW* data);  // ERROR_NO_MORE_FILES at the end
+bool FindClose(HFIND find);
+
+// ---------------------------------------------------------------- time
+struct SYSTEMTIME {
+  std::uint16_t wYear = 0;
+  std::uint16_t wMonth = 0;      // 1..12
+  std::uint16_t wDayOfWeek = 0;  // 0 = Sunday
+  std::uint16_t wDay = 0;
+  std::uint16_t wHour = 0;
+  std::uint16_t wMinute = 0;
+  std::uint16_t wSecond = 0;
+  std::uint16_t wMilliseconds = 0;
+};
+
+void GetSystemTime(SYSTEMTIME* st);
+void GetLocalTime(SYSTEMTIME* st);
+FILETIME GetSystemTimeAsFileTime();
+bool SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);
+bool FileTimeToSystemTime(FILETIME ft, SYSTEMTIME* st);
+bool FileTimeToLocalFileTime(FILETIME ft, FILETIME* local);
+DWORD GetTickCount();
+
+// A seam for tests: while set, GetSystemTime/GetLocalTime/GetSystemTimeAsFileTime
+// report this clock (UTC FILETIME) instead of the host's. Pass nullptr to go back.
+void SetClockForTesting(std::function<FILETIME()> clock);
+
+// ---------------------------------------------------------------- code pages
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+
+// The ANSI code page in force: NERLO_CODEPAGE, default 65001. An unknown page
+// is reported once on standard error and UTF-8 is used.
+UINT GetACP();
+// Tests switch the page in force; 0 returns to the environment's choice.
+void SetACPForTesting(UINT codePage);
+// The iconv name of a Windows code page ("CP932", "CP1252", "UTF-8"); empty
+// when iconv does not know it.
+std::string CodePageCharset(UINT codePage);
+
+// Text conversions with the page in force (codePage CP_ACP) or a given one.
+// Characters the page cannot hold become "?"; invalid input bytes become
+// U+FFFD. False only when the conversion could not run at all.
+bool MultiByteToWide(UINT codePage, std::string_view bytes, std::u16string& out);
+bool WideToMultiByte(UINT codePage, std::u16string_view text, std::string& out);
+
+// ---------------------------------------------------------------- fault injection
+// For tests only: makes the Nth call (1-based, counted from Arm) of one kind
+// fail with a chosen error, before it touches the disk.
+enum class FaultOp { Create, Write, Rename, Delete, Copy, CreateDirectory, RemoveDirectory };
+void ArmFault(FaultOp op, int nth, DWORD error);
+void DisarmFaults();
