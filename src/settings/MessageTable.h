@@ -1,0 +1,35 @@
+// The numbered table of the 287 texts the user sees. Built-in English texts,
+// replaced line by line by "NerloMsg.txt" beside the executable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class MessageTable {
+ public:
+  static constexpr int kCount = 287;
+
+  // The process-wide table (built-in texts until Load applies the file).
+  static MessageTable& Instance();
+
+  // Fills the built-in texts, then applies the message file beside the
+  // executable when it exists and is valid. Always succeeds.
+  void Load();
+  // Applies a given message file (inside-form path); false when it could not
+  // be read or decoded, in which case nothing changes.
+  bool LoadFile(std::u16string_view path);
+  // Back to the built-in texts.
+  void Reset();
+
+  // The text of numbers 1..287; nullptr for any other number.
+  const char16_t* Get(int number) const;
+  // The same as a view; empty for an unknown number.
+  std::u16string_view Text(int number) const;
+
+ private:
+  MessageTable();
+  std::u16string texts_[kCount + 1];
+};
+
+// Shorthand for MessageTable::Instance().Text(number).
+std::u16string_view Msg(int number);
