@@ -1,0 +1,99 @@
+// The password for encrypted notes, held in memory from the dialog until it
+// is forgotten: on command, at exit, after a wrong password, or PassTimeOut
+// minutes after the last key press or tap. The dialog is reached through an
+// installable prompt (the Qt dialog in the program, a script in tests); the
+// one-minute timer 104 and the time-out notice go to the owner (the main
+// frame).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "foundation/SecureBuffer.h"
+#include "platform/Win32.h"
+
+// What the manager needs from the window that owns it.
+class PasswordOwner {
+ public:
+  virtual ~PasswordOwner() = default;
+  // Starts timer 104 (period 60 000 ms) whose ticks call CheckTimeout; false
+  // when it cannot be started. Starting a running timer restarts it.
+  virtual bool StartPasswordTimer() = 0;
+  virtual void StopPasswordTimer() = 0;
+  // "WM_TIMER with identifier 0": the idle time-out has passed. The owner
+  // closes an encrypted note it shows and calls ForgetPassword.
+  virtual void OnPasswordTimeout() = 0;
+  // Sets the process-wide modal flag around the dialog; returns the old value.
+  virtual bool SetModalFlag(bool on) {
+    (void)on;
+    return false;
+  }
+};
+
+// Dialog 105: shows the dialog (field 1006 usable only with `confirm`) and
+// returns IDOK with the typed text in `password`, or IDCANCEL (any other value
+// counts as cancelled). Called on the thread that asked for the password.
+using PasswordPrompt = std::function<int(bool confirm, SecureText& password)>;
+
+class PasswordManager {
+ public:
+  static constexpr int kTimerId = 104;
+  static constexpr unsigned kTimerPeriodMs = 60000;
+  static constexpr std::size_t kFingerprintSize = 33;
+  static constexpr int kFingerprintRounds = 64;
+
+  PasswordManager() = default;
+  ~PasswordManager();
+  PasswordManager(const PasswordManager&) = delete;
+  PasswordManager& operator=(const PasswordManager&) = delete;
+
+  // Stores the owner (may be null: then a time-out forgets the password
+  // directly and no timer runs); the last activity becomes now.
+  void Init(PasswordOwner* owner);
+  void SetPrompt(PasswordPrompt prompt);
+
+  // The held password, or (none held) the one typed into the dialog, copied
+  // into `password` (device code page bytes, no terminator in size()). False
+  // when none could be had: `*cancelled` is set when the user cancelled;
+  // otherwise messages 23 / 24 have been shown. The copy belongs to the
+  // caller, so a time-out during its use cannot pull it away.
+  [[nodiscard]] bool GetPassword(bool confirm, bool* cancelled, SecureBytes* password);
+  bool HasPassword() const;
+  // Wipes and drops the held password and stops timer 104; nothing when none
+  // is held.
+  void ForgetPassword();
+  // The user pressed a key or tapped.
+  void UpdateAccess();
+  // Tells the owner of a time-out when a password is held and more than
+  // PassTimeOut minutes passed since the last activity.
+  void CheckTimeout();
+
+  // True when `password` matches the 33-byte fingerprint (version 1, salt,
+  // hash). False on mismatch; false with ERROR_INVALID_DATA when the version
+  // is not 1 or the size is not 33.
+  [[nodiscard]] static bool CheckFingerprint(std::span<const std::uint8_t> fingerprint,
+                                             const SecureBytes& password);
+  // A new fingerprint of `password`: version 1, a random 16-byte salt and the
+  // 64-round hash. False only when the cipher cannot be used.
+  [[nodiscard]] static bool MakeFingerprint(const SecureBytes& password,
+                                            std::vector<std::uint8_t>* fingerprint);
+  // The 64-round hash of the salt under the password (16 bytes into `hash`).
+  [[nodiscard]] static bool FingerprintHash(const std::uint8_t* salt, const SecureBytes& password,
+                                            std::uint8_t* hash);
+
+ private:
+  // PassTimeOut in 100-ns units.
+  static std::uint64_t TimeoutTicks();
+
+  PasswordOwner* owner_ = nullptr;
+  PasswordPrompt prompt_;
+  mutable std::mutex mutex_;  // guards password_ (the search worker may ask too)
+  SecureBytes password_;
+  bool held_ = false;
+  std::atomic<FILETIME> lastAccess_{0};
+};
