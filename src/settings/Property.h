@@ -5,8 +5,8 @@
 // Fields (public members; each named after its registry value):
 //
 //   member                  registry value             type / limit           default
-//   topDir                  "TopDir"                   string <= 259 GetMyDocumentsFolder() +
-//   "\NerloRoot" overrideRoot            (command line "-root=")    optional string        absent
+//   topDir                  "TopDir"                   string <= 259          documents\NerloRoot
+//   overrideRoot            (command line "-root=")    optional string        absent
 //   fingerPrintPresent      (FingerPrint exists)       bool                   false
 //   fingerPrint             "FingerPrint"              33 bytes binary        zeros
 //   passTimeOut             "PassTimeOut"              int32, minutes         5
@@ -27,7 +27,7 @@
 //   switchWindowTitle       "SwitchWindowTitle"        DWORD flag             1
 //   keepTitle               "KeepTitle"                DWORD flag             0
 //   propertyDir             "PropertyDir"              string <= 259          ""
-//   disableExtraActionButton "DisableExtraActionButton" DWORD flag           0
+//   disableExtraActionButton  "DisableExtraActionButton"  DWORD flag      0
 //   sipSizeDelta            "SipSizeDelta"             int32, pixels          0
 //   wrapText                "WrapText"                 DWORD flag             1
 //   openReadOnly            "OpenReadOnly"             DWORD flag             0
@@ -40,7 +40,8 @@
 // The process-wide instance is Property::Instance(); tests make their own.
 // A freshly constructed object has every field empty or zero; Load fills it.
 // String fields are limited like the fixed buffers they stand for: Save
-// writes at most the limit (the text up to its first NUL).
+// writes at most the limit (the text up to its first NUL). The default root
+// "documents\NerloRoot" is GetMyDocumentsFolder() + "\NerloRoot".
 #pragma once
 
 #include <array>
