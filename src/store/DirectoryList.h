@@ -1,0 +1,53 @@
+// One folder level, sorted: subfolders first, then notes (".txt", ".chi",
+// ".chs"), each group by name without regard to case. View-state files and
+// every other file are left out. On request each entry also gets its
+// location and the title the tree shows for it (from the repository).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Win32.h"
+
+class DirectoryList {
+ public:
+  static constexpr DWORD kMakeURI = 1;   // make each entry's location
+  static constexpr DWORD kGetTitle = 2;  // look up each entry's title (needs kMakeURI's location)
+
+  // `prefix` is the listed folder's location ending with "/" (needed with
+  // kMakeURI or kGetTitle).
+  [[nodiscard]] bool Init(DWORD flags, std::u16string_view prefix);
+  // Lists the folder of `pattern` (a folder's full path followed by "*.*")
+  // and sorts it. A missing or empty folder lists nothing and succeeds. False
+  // when a location cannot be parsed or a title cannot be had (for example a
+  // ".chs" note whose password is refused); the entries are then unsorted.
+  [[nodiscard]] bool Load(std::u16string_view pattern);
+
+  int GetCount() const { return static_cast<int>(entries_.size()); }
+  std::u16string_view GetFileName(int index) const;
+  // Empty unless kMakeURI was given.
+  std::u16string_view GetURI(int index) const;
+  // Empty unless kGetTitle was given.
+  std::u16string_view GetTitle(int index) const;
+  bool IsFolder(int index) const;
+
+  void Free();
+
+ private:
+  struct Entry {
+    std::uint32_t name;
+    std::uint32_t uri;
+    std::uint32_t title;
+    std::uint32_t folder;
+  };
+  std::u16string_view PoolText(std::uint32_t offset) const;
+  bool AddText(std::u16string_view text, std::uint32_t& offset);
+
+  bool makeUri_ = false;
+  bool getTitle_ = false;
+  std::u16string prefix_;
+  std::vector<Entry> entries_;
+  std::u16string pool_;
+};
