@@ -1,0 +1,57 @@
+// The walk of a tree search: from the selected node forward or backward over
+// the note tree in folder-listing order (subfolders first, then notes, each
+// group by name without regard to case), asking a SearchEngine about each
+// note until one matches. The search worker thread, the command-line tool
+// and the benchmarks all run this one function.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/Win32.h"
+
+class SearchEngine;
+
+// The values the search dialog acts on.
+enum class WalkResult : int {
+  kFound = 0,
+  kNotFound = 1,
+  kError = 2,
+  kCancelled = 3,
+};
+
+struct TreeWalkRequest {
+  SearchEngine* engine = nullptr;  // borrowed
+  bool forward = true;
+  // The first note visited is passed over without being searched.
+  bool skipFirst = false;
+  // The root folder (TopDir), with or without a trailing "\".
+  std::u16string rootFolder;
+  // Full path of the selected node; a folder's ends with "\". The root
+  // folder itself (with its "\") starts at the first or last entry.
+  std::u16string startPath;
+  // Read before each entry; may be null.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+struct TreeWalkOutcome {
+  WalkResult result = WalkResult::kNotFound;
+  // The full path of the entry visited last: the matching note when found,
+  // the note that could not be read on an error, the entry reached when
+  // cancelled.
+  std::u16string workingPath;
+  // The same path relative to the root folder (without its "\"): the path
+  // the tree selects afterwards.
+  std::u16string reachedPath;
+  // The system error code behind kError (also left as the last error).
+  DWORD error = ERROR_SUCCESS;
+  // How many note files were searched (for the command-line tool and the
+  // benchmarks).
+  unsigned long notesSearched = 0;
+};
+
+// Deeper paths than this many characters are not walked (kError with
+// ERROR_FILENAME_EXCED_RANGE).
+constexpr std::size_t kTreeWalkMaxPath = 520;
+
+[[nodiscard]] TreeWalkOutcome WalkTree(const TreeWalkRequest& request);

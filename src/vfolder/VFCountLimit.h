@@ -1,0 +1,25 @@
+// Passes the first N items of a run and drops the rest.
+#pragma once
+
+#include <cstdint>
+
+#include "vfolder/VFStream.h"
+
+class VFCountLimit : public VFStream {
+ public:
+  bool Init(std::uint32_t limit);
+  std::uint32_t GetLimit() const { return limit_; }
+
+  [[nodiscard]] bool Reset() override;
+  [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
+  [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
+  [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
+  [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;
+  const char16_t* KindLabel() const override;
+  [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
+  [[nodiscard]] bool EditSettings(void* parent) override;
+
+ private:
+  std::uint32_t limit_ = 0;
+  std::uint32_t passed_ = 0;
+};

@@ -1,0 +1,39 @@
+// The first stage of every chain: walks one folder of the note tree with its
+// subfolders and hands one item per note to the next stage, in the file
+// system's listing order.
+#pragma once
+
+#include "vfolder/VFStream.h"
+
+class VFFolderSource : public VFStream {
+ public:
+  // `folder` is relative to the root folder, with or without a leading "\";
+  // empty means the root folder itself.
+  bool Init(std::u16string folder, bool includeEncrypted);
+  bool SetFolder(std::u16string_view folder);
+  const std::u16string& GetFolder() const { return folder_; }
+  bool IsIncludeEncrypted() const { return includeEncrypted_; }
+
+  // Walks the folder, offering each note to the next stage. True when the
+  // walk went through to the end; false at once without a next stage.
+  [[nodiscard]] bool Run();
+
+  // A source takes no items.
+  [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
+  [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
+  [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
+  [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;
+  const char16_t* KindLabel() const override { return nullptr; }
+  [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
+  [[nodiscard]] bool EditSettings(void* parent) override;
+
+  // The root folder the walk starts from, without a trailing "\". By default
+  // the root folder of the note store; tests and tools may set their own
+  // (empty: back to the default).
+  static void SetRootFolderForTesting(std::u16string root);
+  static std::u16string RootFolder();
+
+ private:
+  std::u16string folder_;
+  bool includeEncrypted_ = false;
+};

@@ -1,0 +1,59 @@
+// The keeper of the run's virtual folder definitions: those kept in memory
+// (quick filters, and the ones the user chose not to save) and the reading
+// and writing of "vfolder.xml" beside the program.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vfolder/VFDefinition.h"
+
+class PasswordManager;
+
+class VFManager {
+ public:
+  VFManager() = default;
+  ~VFManager();
+  VFManager(const VFManager&) = delete;
+  VFManager& operator=(const VFManager&) = delete;
+
+  // Counter 0, no definitions; the password manager goes to the pattern
+  // stages made here and read from the file (borrowed).
+  bool Init(PasswordManager* passwordManager);
+
+  // "vfolder.xml" in the program's folder unless a path was set.
+  std::u16string FilePath() const;
+  void SetFilePathForTesting(std::u16string path) { filePath_ = std::move(path); }
+
+  // Message 84 followed by the counter, at least three digits: "Grep
+  // result001", "Grep result002", ...
+  std::u16string NextName();
+  // A new unsaved definition: source over `folder`, pattern stage,
+  // collector. nullptr when the pattern does not compile or memory runs out;
+  // the counter then does not move.
+  VFDefinition* CreateFromSearch(std::u16string_view folder, std::u16string_view pattern,
+                                 bool caseSensitive, bool includeEncrypted, bool fileNameOnly,
+                                 bool invert);
+  // The file's definitions (fresh chains), then copies of the in-memory ones.
+  // False only when a copy fails.
+  bool Enumerate(VFDefinitionSink& sink);
+  // Hands a copy of one definition to the sink; false when the copy fails.
+  bool DeliverOne(const VFDefinition& definition, VFDefinitionSink& sink);
+  // Writes the saved definitions to the file (through "vfolder.xml.tmp",
+  // renamed over the old file) and moves the unsaved ones into the list,
+  // which they replace. When the old file could not be read to its end, it
+  // is kept as "vfolder.xml.bak" before it is replaced, since the
+  // definitions after the fault never reached the dialog.
+  [[nodiscard]] bool SaveAll(std::span<VFDefinition> definitions);
+
+  const std::vector<VFDefinition>& Definitions() const { return definitions_; }
+  std::uint32_t Counter() const { return counter_; }
+
+ private:
+  std::uint32_t counter_ = 0;
+  std::vector<VFDefinition> definitions_;
+  PasswordManager* passwordManager_ = nullptr;
+  std::u16string filePath_;
+};

@@ -1,0 +1,41 @@
+// Passes the items whose note matches a pattern (or, inverted, does not). A
+// note that cannot be read fails the run.
+#pragma once
+
+#include <memory>
+
+#include "search/SearchEngine.h"
+#include "vfolder/VFStream.h"
+
+class PasswordManager;
+
+class VFPatternFilter : public VFStream {
+ public:
+  // Stores the pattern and flags and compiles the pattern in a new matcher;
+  // false when it does not compile (the stage is then unchanged).
+  [[nodiscard]] bool Init(std::u16string_view pattern, bool caseSensitive, bool includeEncrypted,
+                          bool fileNameOnly, bool invert, PasswordManager* passwordManager);
+
+  const std::u16string& GetPattern() const { return pattern_; }
+  bool IsCaseSensitive() const { return caseSensitive_; }
+  bool IsFileNameOnly() const { return fileNameOnly_; }
+  bool IsInvert() const { return invert_; }
+  bool IsIncludeEncrypted() const { return matcher_ && matcher_->IsIncludeEncrypted(); }
+  PasswordManager* GetPasswordManager() const { return passwordManager_; }
+
+  [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
+  [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
+  [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
+  [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;
+  const char16_t* KindLabel() const override;
+  [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
+  [[nodiscard]] bool EditSettings(void* parent) override;
+
+ private:
+  std::unique_ptr<SearchEngine> matcher_;
+  std::u16string pattern_;
+  bool caseSensitive_ = false;
+  bool fileNameOnly_ = false;
+  bool invert_ = false;
+  PasswordManager* passwordManager_ = nullptr;
+};
