@@ -23,7 +23,8 @@ class GrowBuffer {
   [[nodiscard]] bool Init(std::size_t initial, std::size_t step);
   // Appends `n` bytes. When used + n reaches the capacity (equal included)
   // the capacity grows by step * ((used + n - capacity) / step + 1). The
-  // offset at which the bytes were put goes to `offsetOut` when given. False
+  // offset at which the bytes were put goes to `offsetOut` when given; a null
+  // `data` appends `n` zero bytes (room to fill in place). False
   // when growing fails; the buffer is then unchanged.
   [[nodiscard]] bool Add(const void* data, std::size_t n, std::size_t* offsetOut = nullptr);
   // release false: used becomes 0, the memory stays. release true: the

@@ -1,0 +1,36 @@
+#include "foundation/DeleteFolderScanner.h"
+
+#include "foundation/NoteType.h"
+#include "foundation/RepositoryErrors.h"
+
+void DeleteFolderScanner::Fail(DWORD error) {
+  failedPath_ = currentPath_;
+  Stop();
+  SetLastError(error);
+}
+
+void DeleteFolderScanner::RemoveCurrentFolder() {
+  // The current path is the folder's path with its final "\".
+  std::u16string_view folder(currentPath_);
+  if (!folder.empty()) folder.remove_suffix(1);
+  if (!RemoveDirectoryW(folder)) Fail(kErrorRemoveDirectoryFailed);
+}
+
+// The folders are removed on the way back up, once they are empty. After a
+// stop they are not empty, and trying would replace the error that says why
+// the walk stopped.
+void DeleteFolderScanner::PostDirectory(std::u16string_view) {
+  if (IsContinuing()) RemoveCurrentFolder();
+}
+
+void DeleteFolderScanner::OnEnd() {
+  if (IsContinuing()) RemoveCurrentFolder();
+}
+
+void DeleteFolderScanner::OnFile(std::u16string_view name) {
+  if (GetNoteType(name) == kNoteTypeNone) {
+    Fail(kErrorForeignFile);
+    return;
+  }
+  if (!DeleteFileW(currentPath_)) Fail(kErrorRemoveFileFailed);
+}
