@@ -28,7 +28,8 @@ class CryptManager {
   CryptManager& operator=(const CryptManager&) = delete;
 
   // Seeds rand() from the clock (low 32 bits of the UTC FILETIME) and sets
-  // the key to MD5 of the password bytes (no terminator). Always true.
+  // the key to MD5 of the password bytes (no terminator). True unless the
+  // cryptography library cannot be used.
   bool Init(const void* password, std::size_t length);
   bool Init(const SecureBytes& password) { return Init(password.data(), password.size()); }
 

@@ -28,16 +28,13 @@ class PasswordOwner {
   // "WM_TIMER with identifier 0": the idle time-out has passed. The owner
   // closes an encrypted note it shows and calls ForgetPassword.
   virtual void OnPasswordTimeout() = 0;
-  // Sets the process-wide modal flag around the dialog; returns the old value.
-  virtual bool SetModalFlag(bool on) {
-    (void)on;
-    return false;
-  }
 };
 
 // Dialog 105: shows the dialog (field 1006 usable only with `confirm`) and
 // returns IDOK with the typed text in `password`, or IDCANCEL (any other value
-// counts as cancelled). Called on the thread that asked for the password.
+// counts as cancelled). Called on the thread that asked for the password; a
+// prompt that shows a window carries the request to the GUI thread and raises
+// the modal flag there.
 using PasswordPrompt = std::function<int(bool confirm, SecureText& password)>;
 
 class PasswordManager {

@@ -1,0 +1,261 @@
+#include "crypt/CryptManager.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "crypt/Gcrypt.h"
+#include "foundation/MessageBox.h"
+#include "foundation/Strings.h"
+#include "platform/Win32.h"
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'B', 'F', '0', '1'};
+constexpr std::uint8_t kIv[CryptManager::kBlockSize] = {'K', 'E', 'T', 'R', 'A', 'M', 'U', 'N'};
+// Container header, random bytes, digest and the filler / last block.
+constexpr std::size_t kFixedSize = 40;
+// N is stored in 32 bits and the container must stay below 4 GiB.
+constexpr std::size_t kMaxPlain = 0xFFFFFFFFu - 2 * kFixedSize;
+// Decryption works on chunks of this many bytes: one library call per chunk
+// and a copy of its ciphertext for the chaining, small enough for the stack
+// and the first-level cache.
+constexpr std::size_t kChunk = 16 * 1024;
+
+inline void XorBlock(std::uint8_t* dst, const std::uint8_t* src) {
+  std::uint64_t a, b;
+  std::memcpy(&a, dst, 8);
+  std::memcpy(&b, src, 8);
+  a ^= b;
+  std::memcpy(dst, &a, 8);
+}
+
+bool Fail(DWORD code) {
+  SetLastError(code);
+  return false;
+}
+
+class FileCloser {
+ public:
+  explicit FileCloser(HANDLE h) : h_(h) {}
+  ~FileCloser() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+  // Closes now and reports the result (the destructor then does nothing).
+  bool Close() {
+    bool ok = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+bool Resize(SecureBytes& buffer, std::size_t n) {
+  try {
+    buffer.resize(n);
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  return true;
+}
+
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t GetLe32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Reads up to n bytes, looping over short reads; the count read goes to *got.
+bool ReadFully(HANDLE h, std::uint8_t* buffer, std::size_t n, std::size_t* got) {
+  *got = 0;
+  while (*got < n) {
+    DWORD read = 0;
+    if (!ReadFile(h, buffer + *got, static_cast<DWORD>(n - *got), &read)) return false;
+    if (read == 0) break;
+    *got += read;
+  }
+  return true;
+}
+
+}  // namespace
+
+CryptManager::CryptManager() = default;
+
+CryptManager::~CryptManager() {
+  SecureZero(key_, sizeof key_);
+  cipher_.reset();
+}
+
+bool CryptManager::Init(const void* password, std::size_t length) {
+  // Other code (random note file names) draws from rand() after this.
+  std::srand(static_cast<unsigned>(GetSystemTimeAsFileTime() & 0xFFFFFFFFu));
+  return Md5(password, length, key_);
+}
+
+bool CryptManager::MakeContext() {
+  cipher_.reset();
+  try {
+    cipher_ = std::make_unique<BlowfishEcb>();
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  if (!cipher_->SetKey(key_, kKeySize)) {
+    cipher_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool CryptManager::Encrypt(std::uint8_t* buffer, std::size_t n) {
+  if (n == 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (!MakeContext()) return false;
+  std::uint8_t reg[kBlockSize];
+  std::memcpy(reg, kIv, kBlockSize);
+  // CBC encryption is serial: each block needs the one before it.
+  for (std::size_t off = 0; off < n; off += kBlockSize) {
+    std::size_t len = n - off < kBlockSize ? n - off : kBlockSize;
+    // Bytes missing from a short last block count as zero.
+    for (std::size_t i = 0; i < len; ++i) reg[i] ^= buffer[off + i];
+    if (!cipher_->Encrypt(reg, kBlockSize)) {
+      SecureZero(reg, sizeof reg);
+      return false;
+    }
+    std::memcpy(buffer + off, reg, kBlockSize);
+  }
+  SecureZero(reg, sizeof reg);
+  return true;
+}
+
+bool CryptManager::DecryptBlocks(std::uint8_t* buffer, std::size_t n) {
+  if (n == 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (!MakeContext()) return false;
+  std::uint8_t reg[kBlockSize];
+  std::memcpy(reg, kIv, kBlockSize);
+  // Only ciphertext passes through here, but the plain text is built in
+  // `buffer`, which the caller wipes.
+  std::uint8_t cipherCopy[kChunk];
+  std::size_t whole = n - n % kBlockSize;
+  for (std::size_t off = 0; off < whole; off += kChunk) {
+    std::size_t len = whole - off < kChunk ? whole - off : kChunk;
+    std::uint8_t* out = buffer + off;
+    std::memcpy(cipherCopy, out, len);
+    // The blocks are independent under the bare cipher: one call per chunk.
+    if (!cipher_->Decrypt(out, cipherCopy, len)) return false;
+    XorBlock(out, reg);
+    for (std::size_t b = kBlockSize; b < len; b += kBlockSize) XorBlock(out + b, cipherCopy + b - kBlockSize);
+    std::memcpy(reg, cipherCopy + len - kBlockSize, kBlockSize);
+  }
+  return true;
+}
+
+bool CryptManager::EncryptAndStore(const void* bytes, std::size_t n, std::u16string_view path) {
+  if (n > kMaxPlain) return Fail(ERROR_INVALID_PARAMETER);
+  // 40 bytes + N rounded down: room for the last CBC block, and the eight
+  // filler bytes when N is a multiple of 8.
+  SecureBytes box;
+  if (!Resize(box, kFixedSize + n - n % kBlockSize)) return false;
+  std::uint8_t* p = box.data();
+  std::memcpy(p, kMagic, 4);
+  PutLe32(p + 4, static_cast<std::uint32_t>(n));
+  // The leading random block makes every store of the same text differ in
+  // every block. It comes from the library's generator rather than rand():
+  // rand() is seeded from the clock, so its bytes are guessable.
+  if (!RandomBytes(p + 8, 8)) return false;
+  if (!Md5(bytes, n, p + 16)) return false;
+  if (n) std::memcpy(p + kHeaderSize + kRecordHead, bytes, n);
+  if (!Encrypt(p + kHeaderSize, kRecordHead + n)) return false;
+
+  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, OPEN_ALWAYS);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FileCloser closer(h);
+  DWORD written = 0;
+  if (!WriteFile(h, p, static_cast<DWORD>(box.size()), &written) || written != box.size()) {
+    DWORD err = GetLastError();
+    if (err == ERROR_SUCCESS) err = ERROR_WRITE_FAULT;
+    ShowMessageBox(FormatW(u"CryptManager::EncryptAndStore write failed %d", {err}), u"DEBUG",
+                   MB_OK);
+    return Fail(err);
+  }
+  // OPEN_ALWAYS keeps an older, longer content beyond what was written.
+  if (!SetEndOfFile(h)) return false;
+  return closer.Close();
+}
+
+bool CryptManager::LoadAndDecrypt(std::u16string_view path, SecureBytes* plain) {
+  plain->clear();
+  HANDLE h = CreateFileW(path, GENERIC_READ, 0, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FileCloser closer(h);
+  DWORD size = GetFileSize(h);
+  if (size == INVALID_FILE_SIZE) return false;
+
+  std::uint8_t head[kHeaderSize];
+  std::size_t got = 0;
+  if (!ReadFully(h, head, kHeaderSize, &got)) return false;
+  if (got < 4 || std::memcmp(head, kMagic, 4) != 0) return Fail(ERROR_INVALID_DATA);
+  if (got < kHeaderSize) return Fail(ERROR_INVALID_DATA);
+  std::uint32_t n = GetLe32(head + 4);
+  // The record needs its 24 leading bytes and the N plaintext bytes; a
+  // length the file cannot hold is refused before anything is allocated.
+  std::size_t body = size > kHeaderSize ? size - kHeaderSize : 0;
+  if (body < kRecordHead || n > body - kRecordHead) return Fail(ERROR_INVALID_DATA);
+
+  SecureBytes work;
+  if (!Resize(work, body)) return false;
+  if (!ReadFully(h, work.data(), body, &got)) return false;
+  // The file may have shrunk since its size was taken: judge by what was read.
+  if (got < kRecordHead || n > got - kRecordHead) return Fail(ERROR_INVALID_DATA);
+  if (!DecryptBlocks(work.data(), got)) return false;
+
+  std::uint8_t digest[kMd5Size];
+  if (!Md5(work.data() + kRecordHead, n, digest)) return false;
+  if (std::memcmp(digest, work.data() + 8, kMd5Size) != 0) return Fail(ERROR_INVALID_PASSWORD);
+  if (!Resize(*plain, n)) return false;
+  if (n) std::memcpy(plain->data(), work.data() + kRecordHead, n);
+  return true;
+}
+
+const char* CryptManager::SelfTest() {
+  // Published Blowfish vectors (Eric Young's set): key, plain, cipher.
+  struct Vector {
+    std::uint8_t key[8], plain[8], cipher[8];
+  };
+  static const Vector kVectors[4] = {
+      {{0, 0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0, 0, 0},
+       {0x4E, 0xF9, 0x97, 0x45, 0x61, 0x98, 0xDD, 0x78}},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       {0x51, 0x86, 0x6F, 0xD5, 0xB8, 0x5E, 0xCB, 0x8A}},
+      {{0x30, 0, 0, 0, 0, 0, 0, 0},
+       {0x10, 0, 0, 0, 0, 0, 0, 0x01},
+       {0x7D, 0x85, 0x6F, 0x9A, 0x61, 0x30, 0x63, 0xF2}},
+      {{0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11},
+       {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11},
+       {0x24, 0x66, 0xDD, 0x87, 0x8B, 0x96, 0x3C, 0x9D}},
+  };
+  static const char* const kTexts[4] = {
+      "Blowfish selftest failed (1).", "Blowfish selftest failed (2).",
+      "Blowfish selftest failed (3).", "Blowfish selftest failed (4)."};
+  // Steps 1 and 2 encrypt and decrypt the first pair of vectors, steps 3
+  // and 4 the second pair.
+  for (int step = 0; step < 4; ++step) {
+    bool encrypt = step % 2 == 0;
+    for (int v = 2 * (step / 2); v < 2 * (step / 2) + 2; ++v) {
+      BlowfishEcb bf;
+      std::uint8_t block[8];
+      std::memcpy(block, encrypt ? kVectors[v].plain : kVectors[v].cipher, 8);
+      bool ok = bf.SetKey(kVectors[v].key, 8) &&
+                (encrypt ? bf.Encrypt(block, 8) : bf.Decrypt(block, 8));
+      if (!ok || std::memcmp(block, encrypt ? kVectors[v].cipher : kVectors[v].plain, 8) != 0)
+        return kTexts[step];
+    }
+  }
+  return nullptr;
+}

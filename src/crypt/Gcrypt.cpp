@@ -1,0 +1,104 @@
+#include "crypt/Gcrypt.h"
+
+#include <gcrypt.h>
+
+#include <mutex>
+
+#include "platform/Win32.h"
+
+namespace {
+
+// 1.6 made the library thread-safe without callbacks.
+constexpr const char* kMinimumVersion = "1.6.0";
+
+bool g_ready = false;
+
+DWORD ToWin32(gcry_error_t err) {
+  switch (gcry_err_code(err)) {
+    case GPG_ERR_ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case GPG_ERR_INV_ARG:
+    case GPG_ERR_INV_LENGTH:
+    case GPG_ERR_INV_KEYLEN:
+      return ERROR_INVALID_PARAMETER;
+    default:
+      return ERROR_INVALID_FUNCTION;
+  }
+}
+
+bool Fail(gcry_error_t err) {
+  SetLastError(ToWin32(err));
+  return false;
+}
+
+gcry_cipher_hd_t Handle(void* h) { return static_cast<gcry_cipher_hd_t>(h); }
+
+}  // namespace
+
+bool GcryptReady() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!gcry_check_version(kMinimumVersion)) return;
+    // Keys live in our own wiped buffers and libgcrypt wipes its cipher
+    // contexts on close; locked secure memory would need privileges a
+    // desktop user does not have, and its warnings would go to stderr.
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    g_ready = true;
+  });
+  if (!g_ready) SetLastError(ERROR_INVALID_FUNCTION);
+  return g_ready;
+}
+
+bool Md5(const void* data, std::size_t n, std::uint8_t* digest) {
+  if (!GcryptReady()) return false;
+  gcry_md_hash_buffer(GCRY_MD_MD5, digest, data, n);
+  return true;
+}
+
+bool RandomBytes(void* out, std::size_t n) {
+  if (!GcryptReady()) return false;
+  gcry_randomize(out, n, GCRY_STRONG_RANDOM);
+  return true;
+}
+
+BlowfishEcb::~BlowfishEcb() { Close(); }
+
+void BlowfishEcb::Close() {
+  // gcry_cipher_close wipes the key schedule before it frees the context.
+  if (handle_) gcry_cipher_close(Handle(handle_));
+  handle_ = nullptr;
+}
+
+bool BlowfishEcb::SetKey(const std::uint8_t* key, std::size_t length) {
+  Close();
+  if (!GcryptReady()) return false;
+  gcry_cipher_hd_t h = nullptr;
+  gcry_error_t err = gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0);
+  if (err) return Fail(err);
+  handle_ = h;
+  err = gcry_cipher_setkey(h, key, length);
+  if (err) {
+    Close();
+    return Fail(err);
+  }
+  return true;
+}
+
+bool BlowfishEcb::Encrypt(std::uint8_t* data, std::size_t n) {
+  if (!handle_) return Fail(GPG_ERR_INV_ARG);
+  gcry_error_t err = gcry_cipher_encrypt(Handle(handle_), data, n, nullptr, 0);
+  return err ? Fail(err) : true;
+}
+
+bool BlowfishEcb::Decrypt(std::uint8_t* data, std::size_t n) {
+  if (!handle_) return Fail(GPG_ERR_INV_ARG);
+  gcry_error_t err = gcry_cipher_decrypt(Handle(handle_), data, n, nullptr, 0);
+  return err ? Fail(err) : true;
+}
+
+bool BlowfishEcb::Decrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+  if (!handle_) return Fail(GPG_ERR_INV_ARG);
+  gcry_error_t err = gcry_cipher_decrypt(Handle(handle_), out, n, in, n);
+  return err ? Fail(err) : true;
+}
