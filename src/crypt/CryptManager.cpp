@@ -148,7 +148,8 @@ bool CryptManager::DecryptBlocks(std::uint8_t* buffer, std::size_t n) {
     // The blocks are independent under the bare cipher: one call per chunk.
     if (!cipher_->Decrypt(out, cipherCopy, len)) return false;
     XorBlock(out, reg);
-    for (std::size_t b = kBlockSize; b < len; b += kBlockSize) XorBlock(out + b, cipherCopy + b - kBlockSize);
+    for (std::size_t b = kBlockSize; b < len; b += kBlockSize)
+      XorBlock(out + b, cipherCopy + b - kBlockSize);
     std::memcpy(reg, cipherCopy + len - kBlockSize, kBlockSize);
   }
   return true;
@@ -251,8 +252,8 @@ const char* CryptManager::SelfTest() {
       BlowfishEcb bf;
       std::uint8_t block[8];
       std::memcpy(block, encrypt ? kVectors[v].plain : kVectors[v].cipher, 8);
-      bool ok = bf.SetKey(kVectors[v].key, 8) &&
-                (encrypt ? bf.Encrypt(block, 8) : bf.Decrypt(block, 8));
+      bool ok =
+          bf.SetKey(kVectors[v].key, 8) && (encrypt ? bf.Encrypt(block, 8) : bf.Decrypt(block, 8));
       if (!ok || std::memcmp(block, encrypt ? kVectors[v].cipher : kVectors[v].plain, 8) != 0)
         return kTexts[step];
     }
