@@ -1,0 +1,29 @@
+// Helpers shared by the platform's source files; not for use outside
+// src/platform.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Win32.h"
+
+namespace platform {
+
+// The host path of an inside path, or false with the last error set: paths of
+// MAX_PATH characters or more are refused with ERROR_FILENAME_EXCED_RANGE, as
+// the device refuses them; an empty path is ERROR_PATH_NOT_FOUND and a path
+// with a NUL in it ERROR_INVALID_NAME.
+bool CheckedHostPath(std::u16string_view path, std::string* host);
+
+// Sets the last error from errno after a call on `hostPath` failed. A missing
+// entry is ERROR_PATH_NOT_FOUND when its parent folder is missing too (as the
+// device tells the two apart), else ERROR_FILE_NOT_FOUND.
+void SetLastErrorFromErrno(int err, const std::string& hostPath);
+
+// True when an armed fault fires for this call; the last error is then set.
+bool FaultFires(FaultOp op);
+
+// Host seconds and nanoseconds since 1970 as a FILETIME.
+FILETIME UnixToFileTime(long long seconds, long nanoseconds);
+
+}  // namespace platform
