@@ -1,0 +1,40 @@
+#include "store/CryptFolderScanner.h"
+
+#include "store/NoteURI.h"
+#include "store/RepositoryImpl.h"
+#include "store/URIOption.h"
+
+CryptFolderScanner::CryptFolderScanner(RepositoryImpl& repository, std::u16string_view folderUri,
+                                       bool encrypt)
+    : repository_(repository), encrypt_(encrypt), location_(folderUri) {}
+
+void CryptFolderScanner::PreDirectory(std::u16string_view name) {
+  location_ += name;
+  location_ += u'/';
+}
+
+void CryptFolderScanner::PostDirectory(std::u16string_view name) {
+  location_.resize(location_.size() - name.size() - 1);
+}
+
+void CryptFolderScanner::OnFile(std::u16string_view name) {
+  std::size_t folderLength = location_.size();
+  location_ += name;
+  NoteURI uri;
+  bool parsed = uri.Init(location_);
+  location_.resize(folderLength);
+  if (!parsed) {
+    Stop();
+    return;
+  }
+  URIOption state(URIOption::kEncrypted | URIOption::kKind);
+  if (!repository_.GetOption(uri, state)) {
+    ++failures_;
+    return;
+  }
+  // View-state files, ".tmp" copies and foreign files are no notes.
+  if (!state.valid || state.folder || state.encrypted == encrypt_) return;
+  URIOption wanted(URIOption::kEncrypted);
+  wanted.encrypted = encrypt_;
+  if (!repository_.SetOption(uri, wanted)) ++failures_;
+}

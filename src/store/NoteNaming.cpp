@@ -1,0 +1,79 @@
+// Headlines, unique file names and the file helpers of the note objects.
+#include "foundation/DiskFile.h"
+#include "foundation/Strings.h"
+#include "platform/Win32.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "store/MemoNote.h"
+
+namespace {
+
+constexpr int kDefaultNameMessage = 14;  // "memo"
+constexpr DWORD kWipeBlock = 64;
+
+}  // namespace
+
+std::u16string ExtractHeadline(std::u16string_view text) {
+  std::size_t end = text.find_first_of(u"\r\n");
+  std::u16string headline = FilterFileName(text.substr(0, end));
+  TrimTrailingSpaces(headline);
+  if (headline.empty()) headline.assign(Msg(kDefaultNameMessage));
+  return headline;
+}
+
+bool MakeUniqueFileName(std::u16string_view folderPath, std::u16string_view name,
+                        std::u16string_view extension, std::u16string& fullPath,
+                        std::u16string& relativePath, std::u16string& headline) {
+  std::u16string base = FilterFileName(name);
+  if (base.empty()) base.assign(Msg(kDefaultNameMessage));
+
+  const std::u16string& root = Property::Instance().topDir;
+  std::u16string stem = root + u'\\' + std::u16string(folderPath) + base;
+  std::u16string candidate = stem + std::u16string(extension);
+  std::u16string title = base;
+  for (long n = 1; FileExists(candidate); ++n) {
+    std::u16string suffix = u"(" + ToU16(n) + u")";
+    candidate = stem + suffix + std::u16string(extension);
+    title = base + suffix;
+  }
+  // The platform takes no path of MAX_PATH characters or more. Refuse here,
+  // with an error the caller can show, before any file is touched.
+  if (candidate.size() >= static_cast<std::size_t>(MAX_PATH)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  fullPath = std::move(candidate);
+  relativePath = fullPath.substr(root.size() + 1);
+  headline = std::move(title);
+  return true;
+}
+
+std::u16string GetNameFromPath(std::u16string_view notePath) {
+  std::size_t slash = notePath.rfind(u'\\');
+  std::u16string name(slash == std::u16string_view::npos ? notePath : notePath.substr(slash + 1));
+  CutExtension(name);
+  CutNumberSuffix(name);
+  return name;
+}
+
+bool FileExists(std::u16string_view fullPath) {
+  HANDLE file = CreateFileW(fullPath, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool WipeFile(std::u16string_view fullPath) {
+  DiskFile file;
+  if (!file.Open(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS)) return false;
+  static const std::uint8_t kZeros[kWipeBlock] = {};
+  DWORD blocks = file.GetSize() / kWipeBlock + 1;
+  for (DWORD i = 0; i < blocks; ++i) {
+    if (!file.Write(kZeros, kWipeBlock)) break;
+  }
+  // Without a flush the zeros may never leave the page cache before the
+  // file is unlinked, and the old blocks would keep the text.
+  FlushFileBuffers(file.handle());
+  file.Close();
+  return DeleteFileW(fullPath);
+}

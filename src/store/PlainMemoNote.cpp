@@ -1,0 +1,50 @@
+#include "store/PlainMemoNote.h"
+
+#include <cstring>
+
+#include "foundation/DiskFile.h"
+#include "foundation/Strings.h"
+#include "platform/Win32.h"
+
+std::unique_ptr<MemoNote> PlainMemoNote::GetNewInstance() const {
+  return std::make_unique<PlainMemoNote>();
+}
+
+bool PlainMemoNote::GetMemoBodyA(PasswordManager*, SecureBytes& bytes) {
+  DiskFile file;
+  if (!file.Open(GetFullPath(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING)) return false;
+  // The bytes exactly as on disk: no byte-order mark is looked for and the
+  // CR LF line breaks stay, since that is what the editor saved.
+  bytes.resize(file.GetSize());
+  DWORD total = 0;
+  while (total < bytes.size()) {
+    DWORD count = static_cast<DWORD>(bytes.size()) - total;
+    if (!file.Read(bytes.data() + total, &count)) return false;
+    if (count == 0) break;
+    total += count;
+  }
+  bytes.resize(total);
+  return true;
+}
+
+bool PlainMemoNote::GetMemoBody(PasswordManager* pm, SecureText& text) {
+  SecureBytes bytes;
+  if (!GetMemoBodyA(pm, bytes)) return false;
+  // The text is the NUL-terminated byte string, as everywhere else.
+  const char* data = reinterpret_cast<const char*>(bytes.data());
+  std::u16string wide =
+      ConvertToWide(std::string_view(data, bytes.empty() ? 0 : strnlen(data, bytes.size())));
+  text.assign(wide.data(), wide.size());
+  WipeString(wide);
+  return true;
+}
+
+bool PlainMemoNote::SaveData(PasswordManager*, const SecureBytes& bytes,
+                             std::u16string_view fullPath) {
+  DiskFile file;
+  if (!file.Open(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS)) return false;
+  std::size_t length =
+      bytes.empty() ? 0 : strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (length > 0 && !file.Write(bytes.data(), static_cast<DWORD>(length))) return false;
+  return file.SetEndOfFile();
+}
