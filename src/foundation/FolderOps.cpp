@@ -27,6 +27,14 @@ bool DeleteFolder(std::u16string_view folderFullPath) {
 }
 
 bool CopyFolder(std::u16string_view sourceFullPath, std::u16string_view destinationPath) {
+  // A source that is not there would list nothing and "succeed" with an
+  // empty copy; refuse it before the target folder is made.
+  DWORD attributes = GetFileAttributesW(WithoutTrailingBackslashes(sourceFullPath));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetLastError(ERROR_DIRECTORY);
+    return false;
+  }
   CopyFolderScanner scanner;
   scanner.Init(sourceFullPath, 0);
   scanner.SetDestination(destinationPath);

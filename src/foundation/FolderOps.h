@@ -13,7 +13,7 @@
 [[nodiscard]] bool DeleteFolder(std::u16string_view folderFullPath);
 // Copies the source folder's tree to `destinationPath`, the target parent's
 // path + the folder's name (+ "\"). Fails, copying nothing, when the target
-// folder exists already.
+// folder exists already or the source is not a folder.
 [[nodiscard]] bool CopyFolder(std::u16string_view sourceFullPath,
                               std::u16string_view destinationPath);
 // Moves the folder into `destinationFolder` (a folder path) under its own

@@ -193,6 +193,14 @@ TEST_F(FolderTest, CopyFolderOntoAnExistingFolderCopiesNothing) {
   EXPECT_EQ(ReadHostFile("dst/src/old.txt"), "old");
 }
 
+TEST_F(FolderTest, CopyFolderOfAMissingSourceMakesNoEmptyCopy) {
+  WriteHostFile("note.txt", "n");
+  EXPECT_FALSE(CopyFolder(Inside(u"gone"), Inside(u"dst")));
+  EXPECT_FALSE(CopyFolder(Inside(u"note.txt"), Inside(u"dst")));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  EXPECT_FALSE(HostExists("dst"));
+}
+
 TEST_F(FolderTest, CopyFolderStopsAtTheFirstFailedCopyAndKeepsWhatWasCopied) {
   WriteHostFile("src/a.txt", "a");
   WriteHostFile("src/b.txt", "b");
