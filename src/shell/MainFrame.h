@@ -1,0 +1,186 @@
+// The program's top-level window. It owns the two panes (the tree of folders
+// and notes, and the note editor) and everything that joins them: the menu
+// bars, the MemoManager with the open note, the password manager, the
+// VFManager and the bookmark list. It lays the panes out, decides which pane
+// is active, keeps the title, dispatches every command and runs the password
+// time-out and the exit sequence.
+//
+// The views reach it through OpenNote, PreviewNote, CloseNote, SwitchPane,
+// ActivatePane, EnableCommand, SetTitle, PostCommand and PostSwitchView; the
+// editor through the MemoDetailsViewCallback that EditorCallback implements.
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "crypt/PasswordManager.h"
+#include "shell/CommandIds.h"
+#include "shell/MemoDetailsViewCallback.h"
+#include "shell/PaneLayout.h"
+
+class MemoDetailsView;
+class MemoManager;
+class MemoSelectView;
+class MenuBar;
+class NoteURI;
+class VFManager;
+
+class MainFrame : public QMainWindow, public PasswordOwner {
+  Q_OBJECT
+
+ public:
+  // The editor's view of the frame: one field, the frame.
+  class EditorCallback : public MemoDetailsViewCallback {
+   public:
+    explicit EditorCallback(MainFrame* frame) : frame_(frame) {}
+    void OnEditorFocus(MemoDetailsView* view) override;
+    void OnEditorModified(MemoDetailsView* view) override;
+    void OnReadOnlyChange(MemoDetailsView* view) override;
+    void SetEditorSearchRestart(bool flag) override;
+    SearchEngine* GetCurrentSearch(MemoDetailsView* view, bool forward) override;
+    bool GetCurrentNotePath(MemoDetailsView* view, std::u16string& path) override;
+
+   private:
+    MainFrame* frame_;
+  };
+
+  explicit MainFrame(QWidget* parent = nullptr);
+  ~MainFrame() override;
+
+  // The frame of the running program (set by Create), or nullptr.
+  static MainFrame* Instance();
+
+  // Creates the member objects and the window's contents in the start-up
+  // order: password manager, menu bars, settings (a first run opens the
+  // Options dialog), the repository, the panes, the split, the hardware
+  // buttons, the bookmarks and the default note. False when the frame could
+  // not be made; ExitCode() is then what the program ends with (1 when the
+  // first-run Options dialog was cancelled).
+  bool Create();
+  // Set when the frame asked the program to end (Exit, or a cancelled
+  // first run); the value the event loop returns.
+  bool QuitRequested() const { return quitRequested_; }
+  int ExitCode() const { return exitCode_; }
+
+  // --- operations the views call
+  // Opens a note in the editor; flags bit 0 (kOpenNoteForce) loads an
+  // encrypted note without a held password and always shows the editor.
+  void OpenNote(std::u16string_view uri, unsigned flags);
+  // As OpenNote but never switches the pane; an encrypted note is loaded only
+  // with a held password or `force`.
+  void PreviewNote(std::u16string_view uri, bool force);
+  // Returns to the list (command 40022 with `ask`; the password time-out
+  // without). False when the note stays open (Cancel or a failed save).
+  bool CloseNote(bool ask);
+  void SwitchPane(int pane);
+  // A non-zero pane becomes the active one (no new layout); then the pane's
+  // menu bar is shown and it gets the focus.
+  void ActivatePane(int pane);
+  void LayoutPanes();
+  // The note's headline (nullptr: "Nerlo"), while "SwitchWindowTitle" is on.
+  void SetTitle(const NoteURI* uri);
+  void SetTitle(std::u16string_view uri);
+  void EnableCommand(int command, bool enabled);
+  void SetWrapText(bool on);
+  // Queues a command for the frame (as a posted WM_COMMAND).
+  void PostCommand(int command);
+  // The tree's request to show a pane: kSwitchViewEditor (0) or
+  // kSwitchViewTree (1); any other value does nothing. Queued.
+  void PostSwitchView(int which);
+
+  // Command dispatch: the active pane first, then the frame's table, then the
+  // bookmark range. True when someone took the command.
+  bool OnCommand(int command);
+  // The frame's own table alone.
+  bool OnFrameCommand(int command);
+  // A hardware button: ignored while the modal flag is set, else the active
+  // pane's.
+  void OnHotKey(int hotKeyId);
+  // A second copy asked this one to come forward.
+  void OnActivateRequest();
+  // The soft input panel may have changed: read it and lay out again.
+  void OnSettingChange();
+  // The exit sequence; false when the window stays open.
+  bool ExitSequence();
+
+  // --- state
+  int ActivePane() const { return activePane_; }
+  int CurrentLayout() const { return layout_; }
+  int Split() const { return split_; }
+  bool IsDragging() const { return dragging_; }
+  bool StartedInList() const { return startedInList_; }
+  void SetStartedInList(bool flag) { startedInList_ = flag; }
+  bool TwoPanesOn() const;
+
+  MenuBar* GetMenuBar() const { return menuBar_.get(); }
+  MemoSelectView* GetSelectView() const { return selectView_; }
+  MemoDetailsView* GetDetailsView() const { return detailsView_; }
+  MemoManager* GetMemoManager() const { return memoManager_.get(); }
+  VFManager* GetVFManager() const { return vfManager_.get(); }
+  PasswordManager* GetPasswordManager() { return &passwordManager_; }
+  // The client widget that holds the panes and menu bars.
+  QWidget* Client() const { return client_; }
+  // The geometry last applied.
+  const PaneGeometry& Geometry() const { return geometry_; }
+
+  // --- PasswordOwner: timer 104 and the idle time-out ("timer id 0")
+  bool StartPasswordTimer() override;
+  void StopPasswordTimer() override;
+  void OnPasswordTimeout() override;
+  bool PasswordTimerActive() const { return passwordTimer_.isActive(); }
+
+  // The divider drag, in client coordinates (two-pane layout only).
+  void DividerPress(QPoint pos);
+  void DividerRelease(QPoint pos);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class EditorCallback;
+
+  bool CreateMembers();
+  bool CreateWindowContents();
+  void PlaceMenuBars();
+  void NewMemo();
+  void ForgetPasswordCommand();
+  void SaveCommand();
+  void TwoPaneCommand();
+  void WrapTextCommand();
+  void AboutCommand();
+  void OptionsCommand();
+  void NewFolderCommand();
+  void SelectAllCommand();
+  void SaveWindowPlacement();
+  bool PaneTakesCommand(int command);
+  bool IsCurrentNoteEncrypted() const;
+  void ShowSaveFailed(bool withOwner);
+
+  // Members in the frame's order.
+  std::unique_ptr<MenuBar> menuBar_;
+  MemoSelectView* selectView_ = nullptr;    // child of client_
+  MemoDetailsView* detailsView_ = nullptr;  // owned; its widgets are children of client_
+  std::unique_ptr<MemoManager> memoManager_;
+  std::unique_ptr<VFManager> vfManager_;
+  PasswordManager passwordManager_;
+  int activePane_ = 0;
+  int layout_ = 0;
+  bool dragging_ = false;
+  std::uint16_t split_ = 0;
+  bool startedInList_ = false;
+
+  QWidget* client_ = nullptr;
+  PaneGeometry geometry_;
+  QTimer passwordTimer_;
+  bool created_ = false;
+  bool quitRequested_ = false;
+  int exitCode_ = 0;
+  bool closing_ = false;
+};

@@ -1,0 +1,44 @@
+// The process-wide modal flag and the message box every window of the
+// program uses. The flag is set while a modal message box or dialog is up;
+// hardware-button hot keys are ignored meanwhile.
+#pragma once
+
+#include <string_view>
+
+#include "foundation/MessageBox.h"
+
+class QWidget;
+
+bool IsModalFlagSet();
+// Sets the flag; returns the old value.
+bool SetModalFlag(bool on);
+
+// Raises the modal flag for its lifetime and restores the old value, so that
+// nested boxes keep it set.
+class ModalScope {
+ public:
+  ModalScope() : old_(SetModalFlag(true)) {}
+  ~ModalScope() { SetModalFlag(old_); }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  bool old_;
+};
+
+// Shows a message box (MB_* buttons and icon from foundation/MessageBox.h)
+// owned by `owner` (may be null) with the modal flag raised; returns IDOK,
+// IDCANCEL, IDYES or IDNO. Goes through the installed message-box handler, so
+// tests answer it from a script; from a thread other than the GUI thread the
+// box is shown on the GUI thread and waited for.
+int ModalMessageBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,
+                    unsigned type);
+
+// The handler the program installs with SetMessageBoxHandler: a QMessageBox on
+// the GUI thread (blocking-queued from any other thread), with the modal flag
+// raised. `ownerForBoxes` is the default owner (the main window once it exists).
+void InstallQtMessageBoxHandler();
+void SetMessageBoxOwner(QWidget* owner);
+// Shows the QMessageBox itself (GUI thread); used by the handler.
+int ShowQtMessageBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,
+                     unsigned type);

@@ -1,0 +1,41 @@
+// Where the two panes go: a pure function of the client size, the area the
+// menu bar and input panel leave, the split, the layout and the build variant,
+// so that the rules can be tested without a window.
+#pragma once
+
+#include <QRect>
+
+#ifdef PORTRAIT_ONLY_LAYOUT
+inline constexpr bool kPortraitOnlyLayout = true;
+#else
+inline constexpr bool kPortraitOnlyLayout = false;
+#endif
+
+// Divider bounds: the split stays this far from either edge of the client.
+inline constexpr int kMinSplitMargin = 20;
+
+struct PaneGeometry {
+  QRect tree;
+  QRect editor;
+  bool treeVisible = false;
+  bool editorVisible = false;
+  bool stacked = false;  // two-pane layout only: tree above the editor
+};
+
+// The gap between the panes in two-pane layout.
+constexpr int PaneGap(bool portraitOnly = kPortraitOnlyLayout) { return portraitOnly ? 5 : 10; }
+
+// Two-pane direction: stacked when the client (before the menu bar is taken
+// off) is taller than wide, side by side otherwise (also when square); the
+// portrait-only build always stacks.
+bool IsStackedLayout(QSize client, bool portraitOnly = kPortraitOnlyLayout);
+
+// `client` is the window's client size, `area` what is left for the panes,
+// `layout` kLayoutTwoPanes, kLayoutTreeOnly or kLayoutEditorOnly.
+PaneGeometry ComputePaneLayout(QSize client, QRect area, int split, int layout,
+                               bool portraitOnly = kPortraitOnlyLayout);
+
+// The split after the divider was dropped at `position` (the pointer's y when
+// stacked, x when side by side) in a client `extent` high or wide: at least
+// 20, at most extent - 20 (the lower bound wins in a client under 40 pixels).
+int DividerSplit(int position, int extent);
