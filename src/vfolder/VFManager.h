@@ -32,7 +32,8 @@ class VFManager {
   std::u16string NextName();
   // A new unsaved definition: source over `folder`, pattern stage,
   // collector. nullptr when the pattern does not compile or memory runs out;
-  // the counter then does not move.
+  // the counter then does not move. The record is valid until the list
+  // changes (the next CreateFromSearch or SaveAll).
   VFDefinition* CreateFromSearch(std::u16string_view folder, std::u16string_view pattern,
                                  bool caseSensitive, bool includeEncrypted, bool fileNameOnly,
                                  bool invert);
@@ -52,6 +53,9 @@ class VFManager {
   std::uint32_t Counter() const { return counter_; }
 
  private:
+  // DeliverOne that also tells the sink's answer.
+  bool Deliver(const VFDefinition& definition, VFDefinitionSink& sink, bool& accepted);
+
   std::uint32_t counter_ = 0;
   std::vector<VFDefinition> definitions_;
   PasswordManager* passwordManager_ = nullptr;

@@ -64,6 +64,9 @@ class VFStream {
  protected:
   // Passes an item to the next stage; false without one.
   [[nodiscard]] bool PassOn(VFNoteItemPtr& item);
+  // Links `copy` to a copy of this stage's downstream chain; false (and
+  // `copy` left unlinked) when that copy fails.
+  [[nodiscard]] bool DuplicateDownstream(VFStream& copy, VFCollector*& collector) const;
 
   VFStream* next_ = nullptr;
 };

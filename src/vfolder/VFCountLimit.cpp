@@ -1,0 +1,59 @@
+#include "vfolder/VFCountLimit.h"
+
+#include "foundation/Strings.h"
+#include "settings/MessageTable.h"
+#include "vfolder/VFStageDialogs.h"
+#include "vfolder/VFXmlWriter.h"
+
+bool VFCountLimit::Init(std::uint32_t limit) {
+  limit_ = limit;
+  return true;
+}
+
+bool VFCountLimit::Reset() {
+  passed_ = 0;
+  return VFStream::Reset();
+}
+
+bool VFCountLimit::Accept(VFNoteItemPtr& item) {
+  if (passed_ < limit_) {
+    ++passed_;
+    return PassOn(item);
+  }
+  item.reset();
+  return true;
+}
+
+VFChainPtr VFCountLimit::Duplicate(VFCollector*& collector) const {
+  VFChainPtr copy(new VFCountLimit);
+  static_cast<VFCountLimit&>(*copy).limit_ = limit_;
+  if (!DuplicateDownstream(*copy, collector)) return nullptr;
+  return copy;
+}
+
+bool VFCountLimit::WriteStartTag(DiskFile& file) const {
+  if (next_ && !next_->WriteStartTag(file)) return false;
+  // "%d": the count as the signed number the reader converts back.
+  return WriteXmlPieces(file, {u"<limit number=\"", ToU16(static_cast<std::int32_t>(limit_)),
+                               u"\">\n"});
+}
+
+bool VFCountLimit::WriteEndTag(DiskFile& file) const {
+  if (!WriteXmlPieces(file, {u"</limit>\n"})) return false;
+  return next_ ? next_->WriteEndTag(file) : true;
+}
+
+const char16_t* VFCountLimit::KindLabel() const { return MessageTable::Instance().Get(95); }
+
+bool VFCountLimit::ConditionLabel(std::u16string& text) const {
+  text = FormatW(Msg(98), {static_cast<long long>(static_cast<std::int32_t>(limit_))});
+  return true;
+}
+
+bool VFCountLimit::EditSettings(void* parent) {
+  const VFStageDialogs& dialogs = GetVFStageDialogs();
+  if (!dialogs.editCount) return false;
+  std::uint32_t limit = limit_;
+  if (!dialogs.editCount(parent, limit)) return false;
+  return Init(limit);
+}

@@ -1,0 +1,102 @@
+#include "vfolder/VFPatternFilter.h"
+
+#include "foundation/MessageBox.h"
+#include "platform/Win32.h"
+#include "settings/MessageTable.h"
+#include "vfolder/VFStageDialogs.h"
+#include "vfolder/VFXmlWriter.h"
+
+bool VFPatternFilter::Init(std::u16string_view pattern, bool caseSensitive, bool includeEncrypted,
+                           bool fileNameOnly, bool invert, PasswordManager* passwordManager) {
+  // Compiled first, so that a pattern that is rejected leaves the stage as
+  // it was (EditSettings relies on that).
+  auto matcher = std::make_unique<SearchEngine>();
+  matcher->Init(includeEncrypted, fileNameOnly, passwordManager);
+  std::string errorText;
+  if (!matcher->Prepare(pattern, caseSensitive, errorText)) return false;
+  matcher_ = std::move(matcher);
+  pattern_.assign(pattern);
+  caseSensitive_ = caseSensitive;
+  fileNameOnly_ = fileNameOnly;
+  invert_ = invert;
+  passwordManager_ = passwordManager;
+  return true;
+}
+
+bool VFPatternFilter::Accept(VFNoteItemPtr& item) {
+  if (!item || !item->note || !matcher_) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  switch (matcher_->SearchNote(*item->note)) {
+    case kNoteMatched:
+      if (!invert_) return PassOn(item);
+      break;
+    case kNoteNotMatched:
+      if (invert_) return PassOn(item);
+      break;
+    default:
+      // A note that cannot be read (or decrypted) fails the whole run.
+      return false;
+  }
+  item.reset();
+  return true;
+}
+
+VFChainPtr VFPatternFilter::Duplicate(VFCollector*& collector) const {
+  if (!matcher_) {
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  auto* stage = new VFPatternFilter;
+  VFChainPtr copy(stage);
+  stage->matcher_ = matcher_->Clone();
+  if (!stage->matcher_) return nullptr;
+  stage->pattern_ = pattern_;
+  stage->caseSensitive_ = caseSensitive_;
+  stage->fileNameOnly_ = fileNameOnly_;
+  stage->invert_ = invert_;
+  stage->passwordManager_ = passwordManager_;
+  if (!DuplicateDownstream(*copy, collector)) return nullptr;
+  return copy;
+}
+
+bool VFPatternFilter::WriteStartTag(DiskFile& file) const {
+  if (next_ && !next_->WriteStartTag(file)) return false;
+  return WriteXmlPieces(file, {u"<grep "}) && WriteXmlAttribute(file, u"pattern=", pattern_) &&
+         WriteXmlPieces(file, {caseSensitive_ ? u" casesensitive='True'" : u"",
+                               fileNameOnly_ ? u" filenameonly='True'" : u"",
+                               invert_ ? u" not='True'" : u"", u">\n"});
+}
+
+bool VFPatternFilter::WriteEndTag(DiskFile& file) const {
+  if (!WriteXmlPieces(file, {u"</grep>\n"})) return false;
+  return next_ ? next_->WriteEndTag(file) : true;
+}
+
+const char16_t* VFPatternFilter::KindLabel() const { return MessageTable::Instance().Get(94); }
+
+bool VFPatternFilter::ConditionLabel(std::u16string& text) const {
+  text = pattern_;
+  return true;
+}
+
+bool VFPatternFilter::EditSettings(void* parent) {
+  const VFStageDialogs& dialogs = GetVFStageDialogs();
+  if (!dialogs.editPattern) return false;
+  VFPatternSettings settings;
+  settings.pattern = pattern_;
+  settings.caseSensitive = caseSensitive_;
+  // The stage keeps the flag only inside its matcher, so the dialog starts
+  // with it cleared.
+  settings.includeEncrypted = false;
+  settings.fileNameOnly = fileNameOnly_;
+  settings.invert = invert_;
+  if (!dialogs.editPattern(parent, settings)) return false;
+  if (!Init(settings.pattern, settings.caseSensitive, settings.includeEncrypted,
+            settings.fileNameOnly, settings.invert, passwordManager_)) {
+    ShowMessageBox(Msg(110), u"Nerlo", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,144 @@
+#include "vfolder/VFSorter.h"
+
+#include <algorithm>
+
+#include "foundation/Strings.h"
+#include "platform/Win32.h"
+#include "settings/MessageTable.h"
+#include "vfolder/VFStageDialogs.h"
+#include "vfolder/VFXmlWriter.h"
+
+namespace {
+
+constexpr std::u16string_view kKeywords[] = {
+    u"filename_asc",   u"filename_dsc",   u"lastupdate_asc", u"lastupdate_dsc",
+    u"createdate_asc", u"createdate_dsc", u"filesize_asc",   u"filesize_dsc",
+};
+
+// -1, 0 or +1, comparing unsigned 64-bit keys.
+int Compare64(std::uint64_t a, std::uint64_t b) { return a == b ? 0 : (a < b ? -1 : 1); }
+
+// The comparison of the kind as a three-way result on two items.
+int CompareItems(int kind, const VFNoteItem& a, const VFNoteItem& b) {
+  switch (kind) {
+    case kSortFileNameAsc:
+      return WcsICmp(a.title, b.title);
+    case kSortFileNameDsc:
+      return WcsICmp(b.title, a.title);
+    case kSortLastUpdateAsc:
+      return Compare64(a.lastWriteTime, b.lastWriteTime);
+    case kSortLastUpdateDsc:
+      return Compare64(b.lastWriteTime, a.lastWriteTime);
+    case kSortCreateDateAsc:
+      return Compare64(a.creationTime, b.creationTime);
+    case kSortCreateDateDsc:
+      return Compare64(b.creationTime, a.creationTime);
+    case kSortFileSizeAsc:
+      return Compare64(a.size, b.size);
+    case kSortFileSizeDsc:
+      return Compare64(b.size, a.size);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool IsValidSortKind(int kind) { return kind >= kSortFileNameAsc && kind <= kSortFileSizeDsc; }
+
+std::u16string_view SortKindKeyword(int kind) {
+  return IsValidSortKind(kind) ? kKeywords[kind - 1] : std::u16string_view();
+}
+
+bool SortKindFromKeyword(std::u16string_view keyword, SortKind& kind) {
+  for (int i = 0; i < 8; ++i) {
+    if (EqualsNoCase(keyword, kKeywords[i])) {
+      kind = static_cast<SortKind>(i + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+const char16_t* SortKindText(int kind) {
+  return IsValidSortKind(kind) ? MessageTable::Instance().Get(100 + kind) : nullptr;
+}
+
+bool VFSorter::Init(int kind) {
+  kind_ = kind;
+  held_.clear();
+  held_.reserve(100);
+  return true;
+}
+
+bool VFSorter::Reset() {
+  // Whatever a failed run left here was never passed on and is destroyed.
+  held_.clear();
+  held_.reserve(100);
+  return VFStream::Reset();
+}
+
+bool VFSorter::Accept(VFNoteItemPtr& item) {
+  held_.push_back(std::move(item));
+  return true;
+}
+
+bool VFSorter::Finish() {
+  if (!IsValidSortKind(kind_)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  const int kind = kind_;
+  // Not stable: items with equal keys come out in no defined order.
+  std::sort(held_.begin(), held_.end(), [kind](const VFNoteItemPtr& a, const VFNoteItemPtr& b) {
+    return CompareItems(kind, *a, *b) < 0;
+  });
+  for (VFNoteItemPtr& item : held_) {
+    if (!PassOn(item)) return false;
+  }
+  held_.clear();
+  return VFStream::Finish();
+}
+
+VFChainPtr VFSorter::Duplicate(VFCollector*& collector) const {
+  auto* stage = new VFSorter;
+  VFChainPtr copy(stage);
+  stage->Init(kind_);
+  if (!DuplicateDownstream(*copy, collector)) return nullptr;
+  return copy;
+}
+
+bool VFSorter::WriteStartTag(DiskFile& file) const {
+  if (next_ && !next_->WriteStartTag(file)) return false;
+  if (!IsValidSortKind(kind_)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  return WriteXmlPieces(file, {u"<sort func=\"", SortKindKeyword(kind_), u"\">\n"});
+}
+
+bool VFSorter::WriteEndTag(DiskFile& file) const {
+  if (!WriteXmlPieces(file, {u"</sort>\n"})) return false;
+  return next_ ? next_->WriteEndTag(file) : true;
+}
+
+const char16_t* VFSorter::KindLabel() const { return MessageTable::Instance().Get(97); }
+
+bool VFSorter::ConditionLabel(std::u16string& text) const {
+  const char16_t* label = SortKindText(kind_);
+  if (!label) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  text = label;
+  return true;
+}
+
+bool VFSorter::EditSettings(void* parent) {
+  const VFStageDialogs& dialogs = GetVFStageDialogs();
+  if (!dialogs.editSort) return false;
+  int kind = kind_;
+  if (!dialogs.editSort(parent, kind)) return false;
+  kind_ = kind;
+  return true;
+}
