@@ -163,6 +163,8 @@ DWORD GetTickCount();
 // A seam for tests: while set, GetSystemTime/GetLocalTime/GetSystemTimeAsFileTime
 // report this clock (UTC FILETIME) instead of the host's. Pass nullptr to go back.
 void SetClockForTesting(std::function<FILETIME()> clock);
+// While the test clock is set, GetTickCount follows it too (its milliseconds),
+// so idle time-outs measured with the tick count can be driven by tests.
 
 // ---------------------------------------------------------------- code pages
 constexpr UINT CP_ACP = 0;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Win32.h"
 #include "support/TestSupport.h"
@@ -135,6 +138,28 @@ TEST_F(CodePagesTest, EnvironmentChoosesThePageAndUnknownOnesFallBackToUtf8) {
     }
   }
   unsetenv("NERLO_CODEPAGE");
+}
+
+// The search worker converts on a second thread while the user-interface
+// thread converts too.
+TEST_F(CodePagesTest, ConversionsRunOnSeveralThreadsAtOnce) {
+  const std::u16string text = u"\u30E1\u30E2 \u00E9 abc";
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        std::string bytes;
+        std::u16string back;
+        if (!WideToMultiByte(932, text, bytes) || !MultiByteToWide(932, bytes, back) ||
+            back != u"\u30E1\u30E2 ? abc") {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace
