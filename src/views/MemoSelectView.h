@@ -1,0 +1,155 @@
+// The tree pane: the folders and notes under the root folder and, beside
+// them, the virtual folders. Two top-level nodes, the note root
+// (nerlo://default/) and the virtual-folder root (nerlo://@vfolder/). Every
+// real node carries the TreeViewItem that stands for it; a collapsed node that
+// can have children has exactly one placeholder child (no text, no item), so
+// it keeps its expand button. Folders are read from disk when expanded and
+// forgotten again when collapsed.
+#pragma once
+
+#include <QTreeWidget>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "views/TreeViewItem.h"
+
+class MemoManager;
+class NoteURI;
+class QAction;
+class QMenu;
+class VFManager;
+class ViewHost;
+struct VFDefinition;
+
+// A node handle: the control's item; nullptr means none.
+using TreeNode = QTreeWidgetItem*;
+
+class MemoSelectView : public QTreeWidget {
+  Q_OBJECT
+
+ public:
+  explicit MemoSelectView(QWidget* parent = nullptr);
+  ~MemoSelectView() override;
+
+  // Names the control "MemoSelect" (control id 102), loads the icons and sets
+  // the font when given. The control starts hidden.
+  bool Create(QWidget* parent, const QFont* font);
+  void SetMemoManager(MemoManager* manager) { memoManager_ = manager; }
+  MemoManager* GetMemoManager() const { return memoManager_; }
+  // The frame, reached through the MemoManager (nullptr without one).
+  ViewHost* Host() const;
+
+  // Deletes all nodes, inserts and expands the note root, then the
+  // virtual-folder root for `vfManager` (may be null: no virtual folders).
+  bool Init(VFManager* vfManager);
+  void DeleteAllItems();
+  void Show(bool show);
+  void SetTreeFont(const QFont& font);
+
+  bool OnCommand(int command);
+  bool OnHotKey(int hotKeyId);
+  void OnGetFocus();
+  void UpdateMenus();
+
+  TreeNode GetNoteRoot() const { return noteRoot_; }
+  TreeNode GetVirtualRoot() const { return virtualRoot_; }
+  TreeViewItem* GetSelectedItem(TreeNode* node = nullptr) const;
+  TreeViewItem* GetItem(TreeNode node) const;
+  // The location of a node (nullptr: the selected node).
+  bool GetURIString(std::u16string& uri, TreeNode node = nullptr) const;
+  bool GetURI(NoteURI& uri, TreeNode node = nullptr) const;
+  // The node's folder path relative to the root, each label followed by "\";
+  // "" for a top-level node.
+  std::u16string GetPathOfItem(TreeNode node) const;
+  // Where something new goes: a note's parent folder, a folder itself;
+  // without a selection "" and the first top-level node.
+  TreeNode GetCurrentFolder(std::u16string& path, TreeViewItem* item = nullptr) const;
+
+  TreeNode ShowItemByURI(const NoteURI& uri, bool select, bool open);
+  TreeNode ShowItemByPath(std::u16string_view path, bool select, bool open);
+  TreeNode FindItemByURI(std::u16string_view uri) const;
+
+  TreeNode InsertNoteItem(TreeNode parent, const NoteURI& uri, std::u16string_view label,
+                          bool atEnd, bool link);
+  // Takes the item (deleted when the insertion fails).
+  TreeNode InsertContainerItem(TreeNode parent, std::u16string_view label, TreeViewItem* item,
+                               bool atEnd);
+  bool InsertFolder(TreeNode parent, std::u16string_view name);
+  bool UpdateNoteItem(std::u16string_view oldUri, const NoteURI& newUri, std::u16string_view label);
+  bool UpdateItemStatusNotify(TreeViewItem* item, std::u16string_view label);
+  void DeleteItem(TreeNode node);
+  void SetItemIcon(TreeViewItem* item, unsigned state);
+  void OpenSelected();
+  bool AddVirtualFolder(const VFDefinition& definition);
+  void CollapseVirtualFolderRoot();
+
+  // Expands or collapses a node as the control's notifications would.
+  void ExpandNode(TreeNode node);
+  void CollapseNode(TreeNode node);
+  // Begins editing the node's label when its item allows renaming.
+  bool BeginLabelEdit(TreeNode node);
+  // The end of label editing: true keeps the new label.
+  bool EndLabelEdit(TreeNode node, std::u16string_view newText);
+
+  // The clipboard item (nullptr when none) and its mode (true after Cut).
+  TreeViewItem* ClipboardItem() const { return clipboardItem_; }
+  bool ClipboardIsCut() const { return clipboardMode_ == 1; }
+  void Cut(TreeViewItem* item);
+  void Copy(TreeViewItem* item);
+  void Paste();
+  void EncryptItem(TreeViewItem* item);
+  void DecryptItem(TreeViewItem* item);
+  void DeleteItemCommand(TreeViewItem* item);
+
+  // The tap-and-hold menu at a point of the viewport.
+  void ShowContextMenu(const QPoint& viewportPos);
+  // The context menu flags for a node (kTreeMenu* bits of MenuBar.h).
+  unsigned ContextMenuFlags(TreeNode node) const;
+  // For tests: chooses from a popup instead of running it (returns the
+  // chosen action or nullptr); the menu is the one that would be shown.
+  static void SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser);
+
+  // The image of a node as last set (its icon index).
+  int NodeImage(TreeNode node) const;
+  // The icon of an image index.
+  QIcon ImageIcon(int index) const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  friend class MemoSelectLabelDelegate;
+
+  void OnItemExpanded(QTreeWidgetItem* node);
+  void OnItemCollapsed(QTreeWidgetItem* node);
+  void OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+  void OnEnterKey(TreeNode node);
+  void OnDoubleTap(TreeNode node);
+  void RunContextCommand(TreeNode node, int command);
+
+  TreeNode MakeNode(TreeNode parent, std::u16string_view label, TreeViewItem* item, int image,
+                    bool atEnd);
+  void DeleteChildren(TreeNode node);
+  void DeleteNodeTree(TreeNode node);
+  void AddPlaceholder(TreeNode node);
+  TreeNode TopNodeFor(std::u16string_view repository) const;
+  TreeNode FindChildByPrefix(TreeNode node, std::u16string_view segment) const;
+  void SetNodeImage(TreeNode node, int image);
+  void SelectNode(TreeNode node);
+
+  TreeNode noteRoot_ = nullptr;
+  TreeNode virtualRoot_ = nullptr;
+  QList<QIcon> images_;
+  MemoManager* memoManager_ = nullptr;
+  TreeViewItem* clipboardItem_ = nullptr;
+  int clipboardMode_ = 0;
+
+  bool inExpandHandler_ = false;
+  bool userInput_ = false;
+  bool selectingByProgram_ = false;
+};

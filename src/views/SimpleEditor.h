@@ -1,0 +1,91 @@
+// The editor on two plain-text edit windows, one that wraps long lines
+// (control 101) and one that scrolls sideways (control 105); only the active
+// one is shown. Adds a read-only mode (Ctrl+B turns it over), date-stamp keys,
+// a context menu, and reports every change of the modified flag.
+#pragma once
+
+#include <QObject>
+#include <QPlainTextEdit>
+#include <functional>
+
+#include "views/MemoDetailsView.h"
+
+class SimpleEditor;
+
+// One of the two edit windows ("NerloSimpleEditor").
+class EditWindow : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  EditWindow(SimpleEditor* editor, bool wrap, QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  SimpleEditor* editor_;
+};
+
+class SimpleEditor : public QObject, public MemoDetailsView {
+  Q_OBJECT
+
+ public:
+  explicit SimpleEditor(QObject* parent = nullptr);
+  ~SimpleEditor() override;
+
+  bool Create(QWidget* parent, const QFont* font) override;
+  void SetTabstop() override;
+  bool SetFolding(bool wrap) override;
+  void SetReadOnly(bool readOnly) override;
+  bool IsReadOnly() const override { return readOnly_; }
+  void NotifyStatus() override;
+  void NotifyTouched(bool touched) override;
+  void Show(bool show) override;
+  void SetFocus() override;
+  void SetFont(const QFont& font) override;
+  void MoveWindow(int x, int y, int width, int height) override;
+  bool OnCommand(int command) override;
+  bool OnHotKey(int hotKeyId) override;
+  void OnGetFocus() override;
+  void SetMemo(std::u16string_view text, int caret, bool readOnly) override;
+  [[nodiscard]] bool GetMemo(SecureText& text) const override;
+  bool IsModified() const override;
+  void ResetModify() override;
+  int GetCaretIndex() const override;
+  int GetLoadedCaretIndex() const override { return loadedCaret_; }
+  void SelectAll() override;
+  bool Search(bool fromTop, bool forward, bool showMessage) override;
+
+  // The shown edit window, and the two by kind.
+  EditWindow* ActiveWindow() const { return active_; }
+  EditWindow* WrapWindow() const { return wrapWindow_; }
+  EditWindow* NoWrapWindow() const { return noWrapWindow_; }
+  bool IsWrapping() const { return active_ == wrapWindow_; }
+  bool IsVisible() const { return visible_; }
+
+  // Inserts date stamp 1 or 2 in place of the selection.
+  bool InsertDateStamp(int which);
+
+  // For tests: chooses from the context menu instead of running it.
+  static void SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser);
+
+ private:
+  friend class EditWindow;
+
+  // Key handling of both windows; true when the key was consumed.
+  bool FilterKey(EditWindow* window, QKeyEvent* event);
+  void ShowContextMenu(EditWindow* window, const QPoint& globalPos);
+  void ApplyTabstop(EditWindow* window);
+
+  EditWindow* active_ = nullptr;
+  EditWindow* wrapWindow_ = nullptr;
+  EditWindow* noWrapWindow_ = nullptr;
+  bool visible_ = false;
+  bool readOnly_ = false;
+  int loadedCaret_ = 0;
+};

@@ -1,0 +1,23 @@
+// One virtual folder: expanding it runs its filter chain and lists the notes
+// that come out as links.
+#pragma once
+
+#include "vfolder/VFStream.h"
+#include "views/TreeViewFolderItem.h"
+
+class VFCollector;
+
+class TreeViewVirtualFolder : public TreeViewFolderItem {
+ public:
+  TreeViewVirtualFolder(VFChainPtr head, VFCollector* collector)
+      : head_(std::move(head)), collector_(collector) {}
+
+  bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
+  int GetIcon(MemoSelectView* view, unsigned state) const override;
+  bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
+  bool Expand(MemoSelectView* view) override;
+
+ private:
+  VFChainPtr head_;  // destroys the whole chain with the item
+  VFCollector* collector_;
+};

@@ -1,0 +1,31 @@
+// The top of the virtual folders: lists one node per definition of the
+// VFManager.
+#pragma once
+
+#include "vfolder/VFDefinition.h"
+#include "views/TreeViewFolderItem.h"
+
+class VFManager;
+
+class TreeViewVirtualFolderRoot : public TreeViewFolderItem, public VFDefinitionSink {
+ public:
+  explicit TreeViewVirtualFolderRoot(VFManager* manager) : vfManager_(manager) {}
+
+  VFManager* GetVFManager() const { return vfManager_; }
+
+  bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
+  int GetIcon(MemoSelectView* view, unsigned state) const override;
+  bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
+  bool Expand(MemoSelectView* view) override;
+
+  // A definition read or copied by the VFManager: appended as a virtual
+  // folder node. Only valid while a view is set (during Expand or
+  // MemoSelectView::AddVirtualFolder).
+  bool OnDefinition(std::u16string_view name, bool saved, VFChainPtr head,
+                    VFCollector* collector) override;
+  void SetSinkView(MemoSelectView* view) { sinkView_ = view; }
+
+ private:
+  VFManager* vfManager_;
+  MemoSelectView* sinkView_ = nullptr;
+};
