@@ -1,0 +1,332 @@
+#include "shell/MenuBar.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/CommandIds.h"
+#include "shell/ModalMessageBox.h"
+#include "shell/SipState.h"
+
+namespace {
+
+QString MsgText(int number) {
+  std::u16string_view text = Msg(number);
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+QIcon BarImage(int index) {
+  return QIcon(QStringLiteral(":/icons/menubar%1.svg").arg(index, 2, 10, QLatin1Char('0')));
+}
+
+// Each popup of the two bars starts with one separator; the rows go in by
+// position around it.
+constexpr MenuRow kTreeMemoRows[] = {
+    {0, kCmdNewFolder, 0, 137}, {1, kCmdCut, 0, 138},          {2, kCmdCopy, 0, 139},
+    {3, kCmdPaste, 0, 140},     {4, -1, 0, 0},                 {5, kCmdRename, 0, 141},
+    {6, kCmdDelete, 0, 142},    {7, -1, 0, 0},                 {8, kCmdFind, 0, 143},
+    {9, kCmdFindNext, 0, 144},  {10, kCmdFindPrev, 0, 145},    {11, -1, 0, 0},
+    {12, kCmdQuickFilter, 0, 146}, {14, kCmdEncrypt, 0, 147}, {15, kCmdDecrypt, 0, 148},
+};
+constexpr MenuRow kTreeToolRows[] = {
+    {0, kCmdExit, 0, 150},    {2, kCmdAbout, 0, 151},          {3, kCmdOptions, 0, 152},
+    {4, kCmdVirtualFolder, 0, 153}, {5, kCmdForgetPass, 0, 154},
+};
+constexpr MenuRow kBookmarkRows[] = {
+    {0, kCmdAddBookmark, 0, 280},
+    {1, kCmdEditBookmark, 0, 281},
+};
+constexpr MenuRow kEditorEditRows[] = {
+    {0, kCmdCut, 0, 138},       {1, kCmdCopy, 0, 139},       {2, kCmdPaste, 0, 140},
+    {3, -1, 0, 0},              {4, kCmdSelectAll, 0, 149},  {6, kCmdFind, 0, 143},
+    {7, kCmdFindNext, 0, 144},  {8, kCmdFindPrev, 0, 145},
+};
+constexpr MenuRow kEditorToolRows[] = {
+    {0, kCmdWrapText, kMenuChecked, 155},
+    {2, kCmdAbout, 0, 151},
+    {3, kCmdExit, 0, 150},
+};
+
+// The tree's tap-and-hold menu before the extras go in.
+constexpr MenuRow kTreeContextRows[] = {
+    {0, kCmdCut, 0, 138},    {1, kCmdCopy, 0, 139},     {2, kCmdPaste, 0, 140},
+    {3, -1, 0, 0},           {4, kCmdEncrypt, 0, 147},  {5, kCmdDecrypt, 0, 148},
+    {6, -1, 0, 0},           {7, kCmdFind, 0, 143},     {8, -1, 0, 0},
+    {9, kCmdNewFolder, 0, 137}, {10, -1, 0, 0},         {11, kCmdDelete, 0, 142},
+    {12, kCmdRename, 0, 141}, {13, -1, 0, 0},           {14, kCmdJumpToOriginal, 0, 189},
+};
+constexpr MenuRow kEditorContextRows[] = {
+    {0, kCmdCut, 0, 138},         {1, kCmdCopy, 0, 139},         {2, kCmdPaste, 0, 140},
+    {3, -1, 0, 0},                {4, kCmdInsertDate1, 0, 5},    {5, kCmdInsertDate2, 0, 6},
+};
+
+template <std::size_t N>
+void Fill(QMenu* menu, const MenuRow (&rows)[N]) {
+  MenuBar::FillMenu(menu, rows, static_cast<int>(N));
+}
+
+void InsertAt(QMenu* menu, int position, QAction* action) {
+  const QList<QAction*> actions = menu->actions();
+  QAction* before = (position >= 0 && position < actions.size()) ? actions[position] : nullptr;
+  menu->insertAction(before, action);
+}
+
+QAction* MakeItem(QMenu* menu, int command, unsigned flags, int messageNumber) {
+  auto* action = new QAction(MsgText(messageNumber), menu);
+  action->setData(command);
+  if (flags & kMenuChecked) {
+    action->setCheckable(true);
+    action->setChecked(true);
+  }
+  return action;
+}
+
+QAction* MakeSeparator(QMenu* menu) {
+  auto* action = new QAction(menu);
+  action->setSeparator(true);
+  return action;
+}
+
+QMenu* PopupWithSeparator(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->addSeparator();
+  return menu;
+}
+
+}  // namespace
+
+int CommandOf(const QAction* action) {
+  if (!action) return 0;
+  bool ok = false;
+  int id = action->data().toInt(&ok);
+  return ok ? id : 0;
+}
+
+QAction* FindMenuCommand(const QMenu* menu, int command) {
+  if (!menu) return nullptr;
+  for (QAction* action : menu->actions())
+    if (!action->isSeparator() && CommandOf(action) == command) return action;
+  return nullptr;
+}
+
+MenuBar::MenuBar(QObject* parent) : QObject(parent) {}
+
+MenuBar::~MenuBar() {
+  // The bars and menus are children of the container and go with it.
+}
+
+void MenuBar::FillMenu(QMenu* menu, const MenuRow* rows, int count) {
+  for (int i = 0; i < count; ++i) {
+    const MenuRow& row = rows[i];
+    InsertAt(menu, row.position,
+             row.command == -1 ? MakeSeparator(menu)
+                               : MakeItem(menu, row.command, row.flags, row.messageNumber));
+  }
+}
+
+QToolBar* MenuBar::MakeBar(QWidget* container, const char* name) {
+  auto* bar = new QToolBar(container);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setIconSize(QSize(16, 16));
+  bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  connect(bar, &QToolBar::actionTriggered, this, [this](QAction* action) {
+    // Popup buttons only open their menu; their menus report their items.
+    int id = CommandOf(action);
+    if (id != 0 && !action->menu() && action->property("nerloPopup").isNull()) emit command(id);
+  });
+  return bar;
+}
+
+QAction* MenuBar::AddImageButton(QToolBar* bar, int cmd, int image, bool enabled) {
+  QAction* action = bar->addAction(BarImage(image), QString());
+  action->setData(cmd);
+  action->setEnabled(enabled);
+  return action;
+}
+
+QToolButton* MenuBar::AddMenuButton(QToolBar* bar, int cmd, int messageNumber, QMenu* menu) {
+  auto* button = new QToolButton(bar);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setMenu(menu);
+  button->setToolButtonStyle(messageNumber ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+  if (messageNumber) button->setText(MsgText(messageNumber));
+  button->setObjectName(QStringLiteral("c%1").arg(cmd));
+  QAction* holder = bar->addWidget(button);
+  holder->setData(cmd);
+  holder->setProperty("nerloPopup", true);
+  ConnectMenu(menu);
+  return button;
+}
+
+void MenuBar::ConnectMenu(QMenu* menu) {
+  connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+    if (int id = CommandOf(action)) emit command(id);
+  });
+}
+
+void MenuBar::Create(QWidget* container) {
+  // Tree bar (resource 450).
+  treeBar_ = MakeBar(container, "treeMenuBar");
+  treeMemoMenu_ = PopupWithSeparator(container);
+  bookmarkMenu_ = PopupWithSeparator(container);
+  treeToolMenu_ = PopupWithSeparator(container);
+  Fill(treeMemoMenu_, kTreeMemoRows);
+  Fill(treeToolMenu_, kTreeToolRows);
+  Fill(bookmarkMenu_, kBookmarkRows);
+
+  QAction* newButton = AddImageButton(treeBar_, kCmdNewMemo, 2, true);
+  newButton->setToolTip(MsgText(2));
+  AddMenuButton(treeBar_, kCmdMemoMenu, 134, treeMemoMenu_);
+  QToolButton* bookmarks = AddMenuButton(treeBar_, kCmdBookmarkMenu, 0, bookmarkMenu_);
+  bookmarks->setIcon(BarImage(11));
+  AddMenuButton(treeBar_, kCmdTreeToolMenu, 135, treeToolMenu_);
+  treeBar_->addSeparator();
+  AddImageButton(treeBar_, kCmdFind, 9, true);
+  AddImageButton(treeBar_, kCmdFindPrev, 7, false);
+  AddImageButton(treeBar_, kCmdFindNext, 8, false);
+  treeBar_->addSeparator();
+  QAction* twoPanes = AddImageButton(treeBar_, kCmdTwoPane, 6, true);
+  twoPanes->setCheckable(true);
+
+  // Editor bar (resource 460).
+  editorBar_ = MakeBar(container, "editorMenuBar");
+  editorEditMenu_ = PopupWithSeparator(container);
+  editorToolMenu_ = PopupWithSeparator(container);
+  Fill(editorEditMenu_, kEditorEditRows);
+  Fill(editorToolMenu_, kEditorToolRows);
+
+  AddImageButton(editorBar_, kCmdReturnList, 0, true)->setToolTip(MsgText(3));
+  AddImageButton(editorBar_, kCmdSave, 5, true)->setToolTip(MsgText(4));
+  AddMenuButton(editorBar_, kCmdMemoMenu, 136, editorEditMenu_);
+  AddMenuButton(editorBar_, kCmdEditorToolMenu, 135, editorToolMenu_);
+  editorBar_->addSeparator();
+  AddImageButton(editorBar_, kCmdInsertDate1, 3, true)->setToolTip(MsgText(5));
+  AddImageButton(editorBar_, kCmdInsertDate2, 4, true)->setToolTip(MsgText(6));
+  editorBar_->addSeparator();
+  AddImageButton(editorBar_, kCmdFindPrev, 7, false);
+  AddImageButton(editorBar_, kCmdFindNext, 8, false);
+  editorBar_->addSeparator();
+
+  treeBar_->show();
+  editorBar_->hide();
+}
+
+QAction* MenuBar::FindButton(const QToolBar* bar, int cmd) {
+  if (!bar) return nullptr;
+  for (QAction* action : bar->actions())
+    if (!action->isSeparator() && CommandOf(action) == cmd) return action;
+  return nullptr;
+}
+
+void MenuBar::ShowTreeBar() {
+  if (editorBar_) editorBar_->hide();
+  if (treeBar_) treeBar_->show();
+}
+
+void MenuBar::ShowEditorBar() {
+  if (!editorBar_) return;
+  editorBar_->show();
+  if (treeBar_) treeBar_->hide();
+  if (auto* tool = editorBar_->findChild<QToolButton*>(QStringLiteral("c%1").arg(kCmdEditorToolMenu)))
+    tool->setText(MsgText(135));
+  if (auto* edit = editorBar_->findChild<QToolButton*>(QStringLiteral("c%1").arg(kCmdMemoMenu)))
+    edit->setText(MsgText(136));
+}
+
+bool MenuBar::TreeBarVisible() const { return treeBar_ && !treeBar_->isHidden(); }
+
+void MenuBar::EnableCommand(int cmd, bool enabled) {
+  switch (cmd) {
+    case kCmdNewMemo:
+      if (QAction* item = FindMenuCommand(treeMemoMenu_, cmd)) item->setEnabled(enabled);
+      if (QAction* button = FindButton(treeBar_, cmd)) button->setEnabled(enabled);
+      break;
+    case kCmdEncrypt:
+    case kCmdDecrypt:
+    case kCmdDelete:
+    case kCmdNewFolder:
+    case kCmdCopy:
+    case kCmdPaste:
+    case kCmdCut:
+    case kCmdRename:
+    case kCmdQuickFilter:
+      if (QAction* item = FindMenuCommand(treeMemoMenu_, cmd)) item->setEnabled(enabled);
+      break;
+    case kCmdSave:
+      if (QAction* button = FindButton(editorBar_, cmd)) button->setEnabled(enabled);
+      break;
+    default:
+      break;
+  }
+}
+
+void MenuBar::SetTwoPaneButton(bool pressed) {
+  if (QAction* button = FindButton(treeBar_, kCmdTwoPane)) button->setChecked(pressed);
+}
+
+void MenuBar::EnableFindButtons() {
+  for (QToolBar* bar : {treeBar_, editorBar_}) {
+    if (QAction* prev = FindButton(bar, kCmdFindPrev)) prev->setEnabled(true);
+    if (QAction* next = FindButton(bar, kCmdFindNext)) next->setEnabled(true);
+  }
+}
+
+int MenuBar::BarHeight() const { return treeBar_ ? treeBar_->sizeHint().height() : 0; }
+
+void MenuBar::ShrinkToFreeArea(QRect* rect) const {
+  rect->setHeight(rect->height() - (BarHeight() - 1));
+  SipInfo sip;
+  if (GetSipInfo(&sip) && sip.on)
+    rect->setHeight(rect->height() - (sip.panel.height() + Property::Instance().sipSizeDelta));
+}
+
+bool MenuBar::TakeOverAppButtons(QWidget* window, std::function<void(int)> onHotKey) {
+  for (QShortcut* s : hotKeys_) delete s;
+  hotKeys_.clear();
+  hotKeyIds_.clear();
+  for (int n = 0; n < 5; ++n) {
+    if (Property::Instance().appButton[n] == 0) continue;
+    const int id = kHotKeyAppButton1 + n;
+    auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(kAppButtonKeys[n])), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setObjectName(QStringLiteral("appButton%1").arg(n + 1));
+    connect(shortcut, &QShortcut::activated, this, [id, onHotKey] {
+      // A message box or dialog is up: the button does nothing.
+      if (!IsModalFlagSet() && onHotKey) onHotKey(id);
+    });
+    hotKeys_.push_back(shortcut);
+    hotKeyIds_.push_back(id);
+  }
+  return true;
+}
+
+std::vector<int> MenuBar::RegisteredHotKeys() const { return hotKeyIds_; }
+
+QMenu* MenuBar::BuildTreeContextMenu(unsigned flags, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  Fill(menu, kTreeContextRows);
+  if (flags & kTreeMenuFolder) {
+    InsertAt(menu, 4, MakeItem(menu, kCmdOpenByExplorer, 0, 270));
+    InsertAt(menu, 5, MakeSeparator(menu));
+  } else if ((flags & kTreeMenuFile) && (flags & kTreeMenuExternalOpen)) {
+    int p = 4;
+    const Property& prop = Property::Instance();
+    if (flags & kTreeMenuUseAssoc) InsertAt(menu, p++, MakeItem(menu, kCmdOpenByExplorer, 0, 271));
+    if (!prop.extApp1.empty()) InsertAt(menu, p++, MakeItem(menu, kCmdExtApp1, 0, 274));
+    if (!prop.extApp2.empty()) InsertAt(menu, p++, MakeItem(menu, kCmdExtApp2, 0, 275));
+    if (p > 4) InsertAt(menu, p, MakeSeparator(menu));
+  }
+  return menu;
+}
+
+QMenu* MenuBar::BuildEditorContextMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  Fill(menu, kEditorContextRows);
+  return menu;
+}

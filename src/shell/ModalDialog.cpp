@@ -1,0 +1,180 @@
+#include "shell/ModalDialog.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "settings/MessageTable.h"
+#include "shell/ModalMessageBox.h"
+
+namespace {
+
+QMap<int, DialogTemplate>& Templates() {
+  static QMap<int, DialogTemplate> templates;
+  return templates;
+}
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// The id of a control named "c" + digits, or -1.
+int ControlId(const QObject* object) {
+  static const QRegularExpression pattern(QStringLiteral("^c(\\d+)$"));
+  const QRegularExpressionMatch m = pattern.match(object->objectName());
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// A dialog without a template of its own: OK and Cancel only.
+void DefaultTemplate(QDialog* dialog) {
+  auto* layout = new QVBoxLayout(dialog);
+  auto* row = new QHBoxLayout;
+  auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+  ok->setObjectName(QStringLiteral("c1"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  cancel->setObjectName(QStringLiteral("c2"));
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  layout->addLayout(row);
+}
+
+}  // namespace
+
+// The dialog window: OK goes through the object's OnOK, Cancel (also Escape
+// and the close button) ends with 2 at once.
+class ModalDialogWindow : public QDialog {
+ public:
+  ModalDialogWindow(ModalDialog* owner, QWidget* parent) : QDialog(parent), owner_(owner) {}
+  void accept() override { owner_->OkPressed(); }
+  void reject() override { done(IDCANCEL); }
+
+ private:
+  ModalDialog* owner_;
+};
+
+bool RegisterDialogTemplate(int id, DialogTemplate setup) {
+  Templates().insert(id, std::move(setup));
+  return true;
+}
+
+bool HasDialogTemplate(int id) { return Templates().contains(id); }
+
+QWidget* DialogItem(QWidget* dialog, int controlId) {
+  if (!dialog) return nullptr;
+  return dialog->findChild<QWidget*>(QStringLiteral("c%1").arg(controlId));
+}
+
+bool SetDialogItemText(QWidget* dialog, int controlId, std::u16string_view text) {
+  QWidget* item = DialogItem(dialog, controlId);
+  if (!item) return false;
+  const QString value = ToQString(text);
+  if (auto* label = qobject_cast<QLabel*>(item))
+    label->setText(value);
+  else if (auto* button = qobject_cast<QAbstractButton*>(item))
+    button->setText(value);
+  else if (auto* group = qobject_cast<QGroupBox*>(item))
+    group->setTitle(value);
+  else if (auto* line = qobject_cast<QLineEdit*>(item))
+    line->setText(value);
+  else if (auto* plain = qobject_cast<QPlainTextEdit*>(item))
+    plain->setPlainText(value);
+  else if (auto* rich = qobject_cast<QTextEdit*>(item))
+    rich->setPlainText(value);
+  else if (auto* combo = qobject_cast<QComboBox*>(item); combo && combo->isEditable())
+    combo->setEditText(value);
+  else
+    item->setWindowTitle(value);
+  return true;
+}
+
+void SetDialogTexts(QWidget* dialog, int captionNumber, const DialogTextPair* pairs, int count) {
+  if (!dialog) return;
+  if (captionNumber != -1) dialog->setWindowTitle(ToQString(Msg(captionNumber)));
+  for (int i = 0; i < count; ++i)
+    SetDialogItemText(dialog, pairs[i].controlId, Msg(pairs[i].messageNumber));
+}
+
+void SetDialogTexts(QWidget* dialog, int captionNumber, std::span<const DialogTextPair> pairs) {
+  SetDialogTexts(dialog, captionNumber, pairs.data(), static_cast<int>(pairs.size()));
+}
+
+void ModalDialog::EndDialog(int value) {
+  if (dialog_) dialog_->done(value);
+}
+
+void ModalDialog::OkPressed() {
+  result_ = IDOK;
+  if (OnOK() && dialog_) dialog_->done(result_);
+}
+
+void ModalDialog::ConnectControls() {
+  QDialog* dialog = dialog_;
+  for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+    // The form's own accept/reject wiring is replaced by ours.
+    QObject::disconnect(box, nullptr, dialog, nullptr);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  }
+  for (QWidget* child : dialog->findChildren<QWidget*>()) {
+    const int id = ControlId(child);
+    if (id < 0) continue;
+    if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+      if (id == IDOK)
+        QObject::connect(button, &QAbstractButton::clicked, dialog, &QDialog::accept);
+      else if (id == IDCANCEL)
+        QObject::connect(button, &QAbstractButton::clicked, dialog, &QDialog::reject);
+      else
+        QObject::connect(button, &QAbstractButton::clicked, dialog,
+                         [this, dialog, id] { OnCommand(dialog, id, kNotifyClicked); });
+    } else if (auto* line = qobject_cast<QLineEdit*>(child)) {
+      QObject::connect(line, &QLineEdit::textChanged, dialog,
+                       [this, dialog, id] { OnCommand(dialog, id, kNotifyEditChange); });
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(child)) {
+      QObject::connect(plain, &QPlainTextEdit::textChanged, dialog,
+                       [this, dialog, id] { OnCommand(dialog, id, kNotifyEditChange); });
+    } else if (auto* rich = qobject_cast<QTextEdit*>(child)) {
+      QObject::connect(rich, &QTextEdit::textChanged, dialog,
+                       [this, dialog, id] { OnCommand(dialog, id, kNotifyEditChange); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
+      QObject::connect(combo, &QComboBox::currentIndexChanged, dialog,
+                       [this, dialog, id] { OnCommand(dialog, id, kNotifyComboSelChange); });
+      QObject::connect(combo, &QComboBox::editTextChanged, dialog,
+                       [this, dialog, id] { OnCommand(dialog, id, kNotifyComboEditChange); });
+    } else if (auto* list = qobject_cast<QListWidget*>(child)) {
+      QObject::connect(list, &QListWidget::itemSelectionChanged, dialog,
+                       [this, dialog, id] { OnCommand(dialog, id, kNotifyListSelChange); });
+    }
+  }
+}
+
+int ModalDialog::DoModal(int templateId, QWidget* owner) {
+  ModalScope modal;
+  ModalDialogWindow window(this, owner);
+  auto it = Templates().constFind(templateId);
+  if (it != Templates().constEnd())
+    (*it)(&window);
+  else
+    DefaultTemplate(&window);
+  if (window.objectName().isEmpty()) window.setObjectName(QStringLiteral("dialog%1").arg(templateId));
+  QDialog* outer = dialog_;
+  dialog_ = &window;
+  result_ = 0;
+  ConnectControls();
+  OnInit(&window);
+  const int ended = window.exec();
+  dialog_ = outer;
+  return ended;
+}

@@ -1,0 +1,128 @@
+#include "shell/ModalMessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+// Touched on the GUI thread only; atomic so that a worker's read is defined.
+std::atomic<bool> modalFlag{false};
+QPointer<QWidget> defaultOwner;
+// The owner ModalMessageBox hands to the handler for the one box it shows.
+QPointer<QWidget> nextOwner;
+bool nextOwnerSet = false;
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+bool IsModalFlagSet() { return modalFlag.load(); }
+
+bool SetModalFlag(bool on) { return modalFlag.exchange(on); }
+
+int ShowQtMessageBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,
+                     unsigned type) {
+  ModalScope modal;
+  QMessageBox box(owner);
+  box.setText(ToQString(text));
+  box.setWindowTitle(ToQString(caption));
+  switch (type & 0xF0u) {
+    case MB_ICONERROR:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONWARNING:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONINFORMATION:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+  }
+  QList<QMessageBox::StandardButton> buttons;
+  switch (type & 0x0Fu) {
+    case MB_OKCANCEL:
+      buttons = {QMessageBox::Ok, QMessageBox::Cancel};
+      break;
+    case MB_YESNOCANCEL:
+      buttons = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+      break;
+    case MB_YESNO:
+      buttons = {QMessageBox::Yes, QMessageBox::No};
+      break;
+    default:
+      buttons = {QMessageBox::Ok};
+      break;
+  }
+  QMessageBox::StandardButtons all;
+  for (auto b : buttons) all |= b;
+  box.setStandardButtons(all);
+  qsizetype defaultIndex = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+  if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex]);
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok:
+      return IDOK;
+    case QMessageBox::Yes:
+      return IDYES;
+    case QMessageBox::No:
+      return IDNO;
+    case QMessageBox::Cancel:
+      return IDCANCEL;
+    default:
+      // Closed without a button (Escape on a box without Cancel): the
+      // platform answers Cancel, or No for Yes/No, or OK for OK alone.
+      if (all & QMessageBox::Cancel) return IDCANCEL;
+      if (all & QMessageBox::No) return IDNO;
+      return IDOK;
+  }
+}
+
+void SetMessageBoxOwner(QWidget* owner) { defaultOwner = owner; }
+
+void InstallQtMessageBoxHandler() {
+  SetMessageBoxHandler(
+      [](std::u16string_view text, std::u16string_view caption, unsigned type) -> int {
+        QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!app) return IDOK;
+        if (QThread::currentThread() == app->thread()) {
+          QWidget* owner = nextOwnerSet ? nextOwner.data() : defaultOwner.data();
+          nextOwnerSet = false;
+          return ShowQtMessageBox(owner, text, caption, type);
+        }
+        // A worker thread never touches a widget: the box is shown on the GUI
+        // thread and the worker waits for the answer.
+        std::u16string textCopy(text), captionCopy(caption);
+        int answer = IDCANCEL;
+        QMetaObject::invokeMethod(
+            app,
+            [&] {
+              return ShowQtMessageBox(defaultOwner.data(), textCopy, captionCopy, type);
+            },
+            Qt::BlockingQueuedConnection, &answer);
+        return answer;
+      });
+}
+
+int ModalMessageBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,
+                    unsigned type) {
+  ModalScope modal;
+  const bool guiThread = QCoreApplication::instance() &&
+                         QThread::currentThread() == QCoreApplication::instance()->thread();
+  if (guiThread) {
+    nextOwner = owner;
+    nextOwnerSet = true;
+  }
+  int answer = ShowMessageBox(text, caption, type);
+  if (guiThread) nextOwnerSet = false;
+  return answer;
+}
