@@ -124,6 +124,8 @@ bool FileTimeToLocalFileTime(FILETIME ft, FILETIME* local) {
   }
   const time_t seconds =
       static_cast<time_t>(static_cast<long long>(ft / kUnitsPerSecond) - kSecondsFrom1601To1970);
+  // tzset: localtime_r alone need not notice a changed TZ.
+  tzset();
   tm parts{};
   long offset = 0;
   if (localtime_r(&seconds, &parts)) offset = parts.tm_gmtoff;
