@@ -48,8 +48,8 @@ bool VFAgeFilter::WriteEndTag(DiskFile& file) const {
 const char16_t* VFAgeFilter::KindLabel() const { return MessageTable::Instance().Get(96); }
 
 bool VFAgeFilter::ConditionLabel(std::u16string& text) const {
-  text = FormatW(Msg(newer_ ? 99 : 100),
-                 {static_cast<long long>(static_cast<std::int32_t>(days_))});
+  text =
+      FormatW(Msg(newer_ ? 99 : 100), {static_cast<long long>(static_cast<std::int32_t>(days_))});
   return true;
 }
 

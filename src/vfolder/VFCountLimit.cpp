@@ -34,8 +34,8 @@ VFChainPtr VFCountLimit::Duplicate(VFCollector*& collector) const {
 bool VFCountLimit::WriteStartTag(DiskFile& file) const {
   if (next_ && !next_->WriteStartTag(file)) return false;
   // "%d": the count as the signed number the reader converts back.
-  return WriteXmlPieces(file, {u"<limit number=\"", ToU16(static_cast<std::int32_t>(limit_)),
-                               u"\">\n"});
+  return WriteXmlPieces(file,
+                        {u"<limit number=\"", ToU16(static_cast<std::int32_t>(limit_)), u"\">\n"});
 }
 
 bool VFCountLimit::WriteEndTag(DiskFile& file) const {

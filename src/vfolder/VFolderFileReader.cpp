@@ -20,15 +20,24 @@
 
 namespace {
 
-enum class ElementKind { kDocument = 1, kFolders, kVFolder, kGrep, kSrc, kTimestamp, kLimit, kSort };
+enum class ElementKind {
+  kDocument = 1,
+  kFolders,
+  kVFolder,
+  kGrep,
+  kSrc,
+  kTimestamp,
+  kLimit,
+  kSort
+};
 
 bool KindFromName(std::u16string_view name, ElementKind& kind) {
   static const struct {
     std::u16string_view name;
     ElementKind kind;
   } kNames[] = {
-      {u"folders", ElementKind::kFolders}, {u"vfolder", ElementKind::kVFolder},
-      {u"grep", ElementKind::kGrep},       {u"src", ElementKind::kSrc},
+      {u"folders", ElementKind::kFolders},     {u"vfolder", ElementKind::kVFolder},
+      {u"grep", ElementKind::kGrep},           {u"src", ElementKind::kSrc},
       {u"timestamp", ElementKind::kTimestamp}, {u"limit", ElementKind::kLimit},
       {u"sort", ElementKind::kSort},
   };
@@ -55,9 +64,8 @@ bool IsAllowedParent(ElementKind child, ElementKind parent) {
       return parent == ElementKind::kFolders;
     default:
       // Filters enclose the chain before them; the source encloses nothing.
-      return IsChainElement(child) &&
-             (parent == ElementKind::kVFolder ||
-              (IsChainElement(parent) && parent != ElementKind::kSrc));
+      return IsChainElement(child) && (parent == ElementKind::kVFolder ||
+                                       (IsChainElement(parent) && parent != ElementKind::kSrc));
   }
 }
 
