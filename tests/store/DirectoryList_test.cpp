@@ -1,0 +1,89 @@
+#include "store/DirectoryList.h"
+
+#include <gtest/gtest.h>
+
+#include "StoreTestSupport.h"
+
+namespace {
+
+using DirectoryListTest = StoreTest;
+
+struct Listed {
+  std::u16string name;
+  std::u16string uri;
+  std::u16string title;
+  bool folder;
+  bool operator==(const Listed&) const = default;
+};
+
+std::vector<Listed> Entries(const DirectoryList& list) {
+  std::vector<Listed> out;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    out.push_back({std::u16string(list.GetFileName(i)), std::u16string(list.GetURI(i)),
+                   std::u16string(list.GetTitle(i)), list.IsFolder(i)});
+  }
+  return out;
+}
+
+TEST_F(DirectoryListTest, FoldersFirstThenNotesByNameIgnoringCase) {
+  PutNote("Work/b.txt", "b");
+  PutNote("Work/A.chi", "a");
+  PutNote("Work/x.tdt", "\x01");
+  PutNote("Work/readme.doc", "doc");
+  PutNote("Work/C.TXT", "c");
+  MakeHostDir("notes/Work/z");
+  MakeHostDir("notes/Work/Y");
+
+  DirectoryList plain;
+  ASSERT_TRUE(plain.Init(0, u""));
+  ASSERT_TRUE(plain.Load(root + u"\\Work\\*.*"));
+  std::vector<Listed> expected = {
+      {u"Y", u"", u"", true},      {u"z", u"", u"", true},      {u"A.chi", u"", u"", false},
+      {u"b.txt", u"", u"", false}, {u"C.TXT", u"", u"", false},
+  };
+  EXPECT_EQ(Entries(plain), expected);
+
+  DirectoryList full;
+  ASSERT_TRUE(
+      full.Init(DirectoryList::kMakeURI | DirectoryList::kGetTitle, u"nerlo://default/Work/"));
+  ASSERT_TRUE(full.Load(root + u"\\Work\\*.*"));
+  expected = {
+      {u"Y", u"nerlo://default/Work/Y/", u"Y", true},
+      {u"z", u"nerlo://default/Work/z/", u"z", true},
+      {u"A.chi", u"nerlo://default/Work/A.chi", u"A", false},
+      {u"b.txt", u"nerlo://default/Work/b.txt", u"b", false},
+      {u"C.TXT", u"nerlo://default/Work/C.TXT", u"C", false},
+  };
+  EXPECT_EQ(Entries(full), expected);
+
+  // Loading again starts afresh.
+  ASSERT_TRUE(full.Load(root + u"\\Work\\z\\*.*"));
+  EXPECT_EQ(full.GetCount(), 0);
+}
+
+TEST_F(DirectoryListTest, MissingFolderListsNothing) {
+  DirectoryList list;
+  ASSERT_TRUE(list.Init(DirectoryList::kMakeURI, u"nerlo://default/none/"));
+  EXPECT_TRUE(list.Load(root + u"\\none\\*.*"));
+  EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(DirectoryListTest, RandomNamedNotesAreTitledByTheirHeadline) {
+  SetOptions({.useSafeFileName = true});
+  NoteURI uri = EncryptNote("Work/a.txt", "Shopping: milk\r\nbread", u"pw");
+  ASSERT_TRUE(uri.IsValid());
+
+  DirectoryList list;
+  ASSERT_TRUE(
+      list.Init(DirectoryList::kMakeURI | DirectoryList::kGetTitle, u"nerlo://default/Work/"));
+  // The title needs the password; without one the listing fails.
+  EXPECT_FALSE(list.Load(root + u"\\Work\\*.*"));
+
+  passwords = {u"pw"};
+  ASSERT_TRUE(list.Load(root + u"\\Work\\*.*"));
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_EQ(list.GetURI(0), uri.View());
+  EXPECT_EQ(list.GetTitle(0), u"Shopping milk");
+}
+
+}  // namespace
