@@ -1,0 +1,106 @@
+#include "crypt/dialogs/PasswordDialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+
+#include "crypt/PasswordManager.h"
+#include "foundation/MessageBox.h"
+#include "settings/MessageTable.h"
+#include "shell/ModalMessageBox.h"
+#include "ui_dialog105.h"
+
+namespace {
+
+QString MsgText(int number) {
+  std::u16string_view text = Msg(number);
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Overwrites the characters of a copy of a field's text before it goes.
+void Wipe(QString& s) {
+  s.fill(QChar(0));
+  s.clear();
+}
+
+}  // namespace
+
+PasswordDialog::PasswordDialog(bool confirm, QWidget* parent)
+    : QDialog(parent), ui_(new Ui::Dialog105), confirm_(confirm) {
+  ui_->setupUi(this);
+  setWindowTitle(MsgText(230));
+  ui_->c1->setText(MsgText(190));
+  ui_->c2->setText(MsgText(191));
+  EmptyFields();
+  ui_->c1006->setEnabled(confirm);
+  ui_->c1006->setReadOnly(!confirm);
+  connect(ui_->c1, &QPushButton::clicked, this, &PasswordDialog::OnOk);
+  connect(ui_->c2, &QPushButton::clicked, this, &PasswordDialog::reject);
+  ui_->c1001->setFocus();
+}
+
+PasswordDialog::~PasswordDialog() {
+  EmptyFields();
+  delete ui_;
+}
+
+SecureText PasswordDialog::TakePassword() { return std::move(password_); }
+
+void PasswordDialog::EmptyFields() {
+  ui_->c1001->clear();
+  ui_->c1006->clear();
+}
+
+void PasswordDialog::OnOk() {
+  QString first = ui_->c1001->text();
+  // An empty password: nothing happens, the user goes on typing.
+  if (first.isEmpty()) return;
+  if (confirm_) {
+    QString second = ui_->c1006->text();
+    bool same = second == first;
+    Wipe(second);
+    if (!same) {
+      Wipe(first);
+      ShowMessageBox(Msg(22), u"Warning", MB_OK | MB_ICONWARNING);
+      return;
+    }
+  }
+  password_.assign(reinterpret_cast<const char16_t*>(first.utf16()),
+                   static_cast<std::size_t>(first.size()));
+  Wipe(first);
+  EmptyFields();
+  accept();
+}
+
+void PasswordDialog::reject() {
+  // Cancel, Escape and the close button all leave nothing typed behind.
+  EmptyFields();
+  QDialog::reject();
+}
+
+int RunPasswordDialog(QWidget* owner, bool confirm, SecureText& password) {
+  ModalScope modal;
+  PasswordDialog dialog(confirm, owner);
+  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+  password = dialog.TakePassword();
+  return password.empty() ? IDCANCEL : IDOK;
+}
+
+void InstallPasswordDialog(PasswordManager& manager, QWidget* owner) {
+  QPointer<QWidget> guardedOwner(owner);
+  manager.SetPrompt([guardedOwner](bool confirm, SecureText& password) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return IDCANCEL;
+    if (QThread::currentThread() == app->thread())
+      return RunPasswordDialog(guardedOwner.data(), confirm, password);
+    // No widget may be touched off the GUI thread: the dialog runs there and
+    // this thread waits for its answer.
+    int answer = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { answer = RunPasswordDialog(guardedOwner.data(), confirm, password); },
+        Qt::BlockingQueuedConnection);
+    return answer;
+  });
+}

@@ -1,0 +1,47 @@
+// Dialog 105 "Password": field 1001 takes the password, field 1006 (usable
+// only when the password is about to encrypt something) takes it again.
+// Both hide what is typed.
+#pragma once
+
+#include <QDialog>
+
+#include "foundation/SecureBuffer.h"
+
+class QLineEdit;
+class PasswordManager;
+namespace Ui {
+class Dialog105;
+}
+
+class PasswordDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTemplateId = 105;
+
+  PasswordDialog(bool confirm, QWidget* parent = nullptr);
+  ~PasswordDialog() override;
+
+  // The accepted password (UTF-16); empty before OK. Moved out: the dialog
+  // keeps no copy.
+  SecureText TakePassword();
+
+ public slots:
+  void reject() override;
+
+ private:
+  void OnOk();
+  void EmptyFields();
+
+  Ui::Dialog105* ui_;
+  bool confirm_;
+  SecureText password_;
+};
+
+// Shows the dialog modally over `owner` with the modal flag raised: IDOK with
+// the password, or IDCANCEL. GUI thread only.
+int RunPasswordDialog(QWidget* owner, bool confirm, SecureText& password);
+
+// Makes the dialog the manager's prompt. A request from another thread (the
+// search worker) is carried to the GUI thread and waited for.
+void InstallPasswordDialog(PasswordManager& manager, QWidget* owner);

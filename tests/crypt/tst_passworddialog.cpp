@@ -1,0 +1,233 @@
+// Dialog 105 driven with key clicks: controls are found by their names
+// ("c" + control id), message boxes are answered by a scripted handler.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crypt/PasswordManager.h"
+#include "crypt/dialogs/PasswordDialog.h"
+#include "foundation/MessageBox.h"
+#include "settings/MessageTable.h"
+#include "shell/ModalMessageBox.h"
+
+namespace {
+
+QString Q(std::u16string_view s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+class NoTimerOwner : public PasswordOwner {
+ public:
+  bool StartPasswordTimer() override { return true; }
+  void StopPasswordTimer() override {}
+  void OnPasswordTimeout() override {}
+};
+
+}  // namespace
+
+class TestPasswordDialog : public QObject {
+  Q_OBJECT
+
+ private:
+  struct Box {
+    QString text, caption;
+    unsigned type;
+  };
+  std::vector<Box> boxes_;
+  MessageBoxHandler old_;
+
+  static QLineEdit* Edit(QWidget* d, int id) {
+    return d->findChild<QLineEdit*>(QStringLiteral("c%1").arg(id));
+  }
+  static QPushButton* Button(QWidget* d, int id) {
+    return d->findChild<QPushButton*>(QStringLiteral("c%1").arg(id));
+  }
+  // Types into the fields and presses OK in the dialog that is up.
+  static void Answer(QWidget* d, const QString& first, const QString& second) {
+    QTest::keyClicks(Edit(d, 1001), first);
+    if (Edit(d, 1006)->isEnabled()) QTest::keyClicks(Edit(d, 1006), second);
+    QTest::mouseClick(Button(d, 1), Qt::LeftButton);
+  }
+
+ private slots:
+  void init() {
+    boxes_.clear();
+    old_ = SetMessageBoxHandler(
+        [this](std::u16string_view text, std::u16string_view caption, unsigned type) {
+          boxes_.push_back({Q(text), Q(caption), type});
+          return IDOK;
+        });
+  }
+  void cleanup() { SetMessageBoxHandler(old_); }
+
+  void textsAndFields_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("plain") << false;
+    QTest::newRow("confirm") << true;
+  }
+  void textsAndFields() {
+    QFETCH(bool, confirm);
+    PasswordDialog d(confirm);
+    d.show();
+    QCOMPARE(d.windowTitle(), Q(Msg(230)));
+    QCOMPARE(Button(&d, 1)->text(), Q(Msg(190)));
+    QCOMPARE(Button(&d, 2)->text(), Q(Msg(191)));
+    for (int id : {1001, 1006}) {
+      QVERIFY(Edit(&d, id));
+      QCOMPARE(Edit(&d, id)->echoMode(), QLineEdit::Password);
+      QVERIFY(Edit(&d, id)->text().isEmpty());
+    }
+    QCOMPARE(Edit(&d, 1006)->isEnabled(), confirm);
+    QCOMPARE(Edit(&d, 1006)->isReadOnly(), !confirm);
+  }
+
+  // OK with what the fields hold: closed with the password, or left open.
+  void okButton_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("empty stays open silently") << false << ""
+                                               << "" << false << false;
+    QTest::newRow("empty with confirm") << true << ""
+                                        << "" << false << false;
+    QTest::newRow("one entry") << false << "s3cr#t!"
+                               << "" << true << false;
+    QTest::newRow("two equal entries") << true << "abc"
+                                       << "abc" << true << false;
+    QTest::newRow("two different entries") << true << "abc"
+                                           << "abd" << false << true;
+    QTest::newRow("second entry missing") << true << "abc"
+                                          << "" << false << true;
+  }
+  void okButton() {
+    QFETCH(bool, confirm);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, accepted);
+    QFETCH(bool, warned);
+    PasswordDialog d(confirm);
+    d.show();
+    QSignalSpy done(&d, &QDialog::finished);
+    Answer(&d, first, second);
+    QCOMPARE(done.count(), accepted ? 1 : 0);
+    QCOMPARE(d.isVisible(), !accepted);
+    if (accepted) {
+      QCOMPARE(d.result(), int(QDialog::Accepted));
+      SecureText pw = d.TakePassword();
+      QCOMPARE(QString::fromUtf16(pw.data(), static_cast<qsizetype>(pw.size())), first);
+      QVERIFY(Edit(&d, 1001)->text().isEmpty());
+    } else {
+      // Left open with the fields as they were.
+      QCOMPARE(Edit(&d, 1001)->text(), first);
+      QCOMPARE(Edit(&d, 1006)->text(), second);
+    }
+    QCOMPARE(boxes_.size(), std::size_t(warned ? 1 : 0));
+    if (warned) {
+      QCOMPARE(boxes_[0].text, Q(Msg(22)));
+      QCOMPARE(boxes_[0].caption, QStringLiteral("Warning"));
+      QCOMPARE(boxes_[0].type & 0xF0u, MB_ICONWARNING);
+    }
+  }
+
+  void returnKeyPressesOk() {
+    PasswordDialog d(false);
+    d.show();
+    QTest::keyClicks(Edit(&d, 1001), "pw");
+    QTest::keyClick(Edit(&d, 1001), Qt::Key_Return);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+  }
+
+  void cancelEmptiesBothFields() {
+    PasswordDialog d(true);
+    d.show();
+    QTest::keyClicks(Edit(&d, 1001), "abc");
+    QTest::keyClicks(Edit(&d, 1006), "abx");
+    QTest::mouseClick(Button(&d, 2), Qt::LeftButton);
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QVERIFY(Edit(&d, 1001)->text().isEmpty());
+    QVERIFY(Edit(&d, 1006)->text().isEmpty());
+    QVERIFY(d.TakePassword().empty());
+  }
+
+  // Through the manager: on the GUI thread and from a worker thread, whose
+  // request is shown on the GUI thread while the worker waits.
+  void managerAsksThroughTheDialog_data() {
+    QTest::addColumn<bool>("fromWorker");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("gui thread") << false << false;
+    QTest::newRow("gui thread, cancelled") << false << true;
+    QTest::newRow("worker thread") << true << false;
+    QTest::newRow("worker thread, cancelled") << true << true;
+  }
+  void managerAsksThroughTheDialog() {
+    QFETCH(bool, fromWorker);
+    QFETCH(bool, cancel);
+    NoTimerOwner owner;
+    PasswordManager pm;
+    pm.Init(&owner);
+    QWidget mainWindow;
+    mainWindow.show();
+    InstallPasswordDialog(pm, &mainWindow);
+
+    std::atomic<bool> answered{false};
+    bool ok = false, cancelled = false;
+    SecureBytes pw;
+    bool dialogOnGuiThread = false, ownedByMainWindow = false, confirmField = false;
+    bool modalFlag = false;
+    auto drive = [&] {
+      QWidget* d = QApplication::activeModalWidget();
+      if (!d || !Edit(d, 1001)) return false;
+      dialogOnGuiThread = d->thread() == QApplication::instance()->thread();
+      ownedByMainWindow = d->parentWidget() == &mainWindow;
+      confirmField = Edit(d, 1006)->isEnabled();
+      modalFlag = IsModalFlagSet();
+      if (cancel)
+        QTest::mouseClick(Button(d, 2), Qt::LeftButton);
+      else
+        Answer(d, "tree", "tree");
+      return true;
+    };
+    // The dialog runs its own loop inside the request; it is driven from a
+    // timer that fires inside that loop.
+    bool workerWaited = false;
+    std::function<void()> poll = [&] {
+      workerWaited = !answered;
+      if (!drive()) QTimer::singleShot(10, poll);
+    };
+    QTimer::singleShot(0, poll);
+    if (fromWorker) {
+      std::thread worker([&] {
+        ok = pm.GetPassword(true, &cancelled, &pw);
+        answered = true;
+      });
+      QTRY_VERIFY_WITH_TIMEOUT(answered.load(), 10000);
+      worker.join();
+      QVERIFY(workerWaited);
+    } else {
+      ok = pm.GetPassword(true, &cancelled, &pw);
+    }
+    QVERIFY(dialogOnGuiThread);
+    QVERIFY(ownedByMainWindow);
+    QVERIFY(confirmField);
+    QVERIFY(modalFlag);
+    QVERIFY(!IsModalFlagSet());
+    QCOMPARE(ok, !cancel);
+    QCOMPARE(cancelled, cancel);
+    QCOMPARE(std::string(reinterpret_cast<const char*>(pw.data()), pw.size()),
+             std::string(cancel ? "" : "tree"));
+    QCOMPARE(pm.HasPassword(), !cancel);
+  }
+};
+
+QTEST_MAIN(TestPasswordDialog)
+#include "tst_passworddialog.moc"
