@@ -12,18 +12,23 @@
 namespace {
 
 constexpr Accelerator kTable117[] = {
-    {Qt::CTRL | Qt::Key_E, kCmdEncrypt},   {Qt::CTRL | Qt::Key_F, kCmdFind},
-    {Qt::CTRL | Qt::Key_G, kCmdQuickFilter}, {Qt::CTRL | Qt::Key_N, kCmdNewMemo},
-    {Qt::CTRL | Qt::Key_P, kCmdDecrypt},   {QKeyCombination(Qt::Key_Delete), kCmdDelete},
+    {Qt::CTRL | Qt::Key_E, kCmdEncrypt},         {Qt::CTRL | Qt::Key_F, kCmdFind},
+    {Qt::CTRL | Qt::Key_G, kCmdQuickFilter},     {Qt::CTRL | Qt::Key_N, kCmdNewMemo},
+    {Qt::CTRL | Qt::Key_P, kCmdDecrypt},         {QKeyCombination(Qt::Key_Delete), kCmdDelete},
     {QKeyCombination(Qt::Key_F3), kCmdFindNext}, {Qt::SHIFT | Qt::Key_F3, kCmdFindPrev},
 };
 
 constexpr Accelerator kTable118[] = {
-    {Qt::CTRL | Qt::Key_1, kCmdInsertDate1}, {Qt::CTRL | Qt::Key_2, kCmdInsertDate2},
-    {Qt::CTRL | Qt::Key_A, kCmdSelectAll},   {Qt::CTRL | Qt::Key_B, kCmdToggleReadOnly},
-    {Qt::CTRL | Qt::Key_F, kCmdFind},        {Qt::CTRL | Qt::Key_S, kCmdSave},
-    {QKeyCombination(Qt::Key_Escape), kCmdReturnList}, {QKeyCombination(Qt::Key_F3), kCmdFindNext},
-    {Qt::SHIFT | Qt::Key_F3, kCmdFindPrev},  {Qt::CTRL | Qt::Key_Z, kCmdUndo},
+    {Qt::CTRL | Qt::Key_1, kCmdInsertDate1},
+    {Qt::CTRL | Qt::Key_2, kCmdInsertDate2},
+    {Qt::CTRL | Qt::Key_A, kCmdSelectAll},
+    {Qt::CTRL | Qt::Key_B, kCmdToggleReadOnly},
+    {Qt::CTRL | Qt::Key_F, kCmdFind},
+    {Qt::CTRL | Qt::Key_S, kCmdSave},
+    {QKeyCombination(Qt::Key_Escape), kCmdReturnList},
+    {QKeyCombination(Qt::Key_F3), kCmdFindNext},
+    {Qt::SHIFT | Qt::Key_F3, kCmdFindPrev},
+    {Qt::CTRL | Qt::Key_Z, kCmdUndo},
 };
 
 // The action keys of the device stand as F23 (with Enter: the action
@@ -40,8 +45,8 @@ std::span<const Accelerator> EditorAccelerators() { return kTable118; }
 
 int TranslateAccelerator(int pane, QKeyCombination key) {
   const Qt::KeyboardModifiers mods =
-      key.keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                                 Qt::MetaModifier);
+      key.keyboardModifiers() &
+      (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   const QKeyCombination plain(mods, key.key());
   for (const Accelerator& a : pane == kPaneTree ? TreeAccelerators() : EditorAccelerators())
     if (a.key == plain) return a.command;
@@ -109,8 +114,8 @@ bool AppEventHook::eventFilter(QObject* watched, QEvent* event) {
   // box or dialog runs its own loop.
   if (!QApplication::activeModalWidget()) frame_->GetPasswordManager()->CheckTimeout();
 
-  if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
-      type == QEvent::TouchBegin || type == QEvent::TabletPress)
+  if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::TouchBegin ||
+      type == QEvent::TabletPress)
     frame_->GetPasswordManager()->UpdateAccess();
 
   if (!inMainWindow || (type != QEvent::KeyPress && type != QEvent::KeyRelease)) return false;

@@ -22,6 +22,7 @@
 #include "shell/CommandIds.h"
 #include "shell/MemoDetailsViewCallback.h"
 #include "shell/PaneLayout.h"
+#include "views/ViewHost.h"
 
 class MemoDetailsView;
 class MemoManager;
@@ -30,7 +31,7 @@ class MenuBar;
 class NoteURI;
 class VFManager;
 
-class MainFrame : public QMainWindow, public PasswordOwner {
+class MainFrame : public QMainWindow, public ViewHost, public PasswordOwner {
   Q_OBJECT
 
  public:
@@ -70,32 +71,32 @@ class MainFrame : public QMainWindow, public PasswordOwner {
   // --- operations the views call
   // Opens a note in the editor; flags bit 0 (kOpenNoteForce) loads an
   // encrypted note without a held password and always shows the editor.
-  void OpenNote(std::u16string_view uri, unsigned flags);
+  void OpenNote(std::u16string_view uri, unsigned flags) override;
   // As OpenNote but never switches the pane; an encrypted note is loaded only
   // with a held password or `force`.
-  void PreviewNote(std::u16string_view uri, bool force);
+  void PreviewNote(std::u16string_view uri, bool force) override;
   // Returns to the list (command 40022 with `ask`; the password time-out
   // without). False when the note stays open (Cancel or a failed save).
-  bool CloseNote(bool ask);
-  void SwitchPane(int pane);
+  bool CloseNote(bool ask) override;
+  void SwitchPane(int pane) override;
   // A non-zero pane becomes the active one (no new layout); then the pane's
   // menu bar is shown and it gets the focus.
   void ActivatePane(int pane);
   void LayoutPanes();
   // The note's headline (nullptr: "Nerlo"), while "SwitchWindowTitle" is on.
-  void SetTitle(const NoteURI* uri);
+  void SetTitle(const NoteURI* uri) override;
   void SetTitle(std::u16string_view uri);
-  void EnableCommand(int command, bool enabled);
+  void EnableCommand(int command, bool enabled) override;
   void SetWrapText(bool on);
   // Queues a command for the frame (as a posted WM_COMMAND).
-  void PostCommand(int command);
+  void PostCommand(int command) override;
   // The tree's request to show a pane: kSwitchViewEditor (0) or
   // kSwitchViewTree (1); any other value does nothing. Queued.
-  void PostSwitchView(int which);
+  void PostSwitchView(int which) override;
 
   // Command dispatch: the active pane first, then the frame's table, then the
   // bookmark range. True when someone took the command.
-  bool OnCommand(int command);
+  bool OnCommand(int command) override;
   // The frame's own table alone.
   bool OnFrameCommand(int command);
   // A hardware button: ignored while the modal flag is set, else the active
@@ -115,7 +116,7 @@ class MainFrame : public QMainWindow, public PasswordOwner {
   bool IsDragging() const { return dragging_; }
   bool StartedInList() const { return startedInList_; }
   void SetStartedInList(bool flag) { startedInList_ = flag; }
-  bool TwoPanesOn() const;
+  bool TwoPanesOn() const override;
 
   MenuBar* GetMenuBar() const { return menuBar_.get(); }
   MemoSelectView* GetSelectView() const { return selectView_; }

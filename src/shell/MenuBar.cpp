@@ -26,14 +26,24 @@ QIcon BarImage(int index) {
 // Each popup of the two bars starts with one separator; the rows go in by
 // position around it.
 constexpr MenuRow kTreeMemoRows[] = {
-    {0, kCmdNewFolder, 0, 137}, {1, kCmdCut, 0, 138},          {2, kCmdCopy, 0, 139},
-    {3, kCmdPaste, 0, 140},     {4, -1, 0, 0},                 {5, kCmdRename, 0, 141},
-    {6, kCmdDelete, 0, 142},    {7, -1, 0, 0},                 {8, kCmdFind, 0, 143},
-    {9, kCmdFindNext, 0, 144},  {10, kCmdFindPrev, 0, 145},    {11, -1, 0, 0},
-    {12, kCmdQuickFilter, 0, 146}, {14, kCmdEncrypt, 0, 147}, {15, kCmdDecrypt, 0, 148},
+    {0, kCmdNewFolder, 0, 137},
+    {1, kCmdCut, 0, 138},
+    {2, kCmdCopy, 0, 139},
+    {3, kCmdPaste, 0, 140},
+    {4, -1, 0, 0},
+    {5, kCmdRename, 0, 141},
+    {6, kCmdDelete, 0, 142},
+    {7, -1, 0, 0},
+    {8, kCmdFind, 0, 143},
+    {9, kCmdFindNext, 0, 144},
+    {10, kCmdFindPrev, 0, 145},
+    {11, -1, 0, 0},
+    {12, kCmdQuickFilter, 0, 146},
+    {14, kCmdEncrypt, 0, 147},
+    {15, kCmdDecrypt, 0, 148},
 };
 constexpr MenuRow kTreeToolRows[] = {
-    {0, kCmdExit, 0, 150},    {2, kCmdAbout, 0, 151},          {3, kCmdOptions, 0, 152},
+    {0, kCmdExit, 0, 150},          {2, kCmdAbout, 0, 151},      {3, kCmdOptions, 0, 152},
     {4, kCmdVirtualFolder, 0, 153}, {5, kCmdForgetPass, 0, 154},
 };
 constexpr MenuRow kBookmarkRows[] = {
@@ -41,8 +51,9 @@ constexpr MenuRow kBookmarkRows[] = {
     {1, kCmdEditBookmark, 0, 281},
 };
 constexpr MenuRow kEditorEditRows[] = {
-    {0, kCmdCut, 0, 138},       {1, kCmdCopy, 0, 139},       {2, kCmdPaste, 0, 140},
-    {3, -1, 0, 0},              {4, kCmdSelectAll, 0, 149},  {6, kCmdFind, 0, 143},
+    {0, kCmdCut, 0, 138},       {1, kCmdCopy, 0, 139},
+    {2, kCmdPaste, 0, 140},     {3, -1, 0, 0},
+    {4, kCmdSelectAll, 0, 149}, {6, kCmdFind, 0, 143},
     {7, kCmdFindNext, 0, 144},  {8, kCmdFindPrev, 0, 145},
 };
 constexpr MenuRow kEditorToolRows[] = {
@@ -53,15 +64,25 @@ constexpr MenuRow kEditorToolRows[] = {
 
 // The tree's tap-and-hold menu before the extras go in.
 constexpr MenuRow kTreeContextRows[] = {
-    {0, kCmdCut, 0, 138},    {1, kCmdCopy, 0, 139},     {2, kCmdPaste, 0, 140},
-    {3, -1, 0, 0},           {4, kCmdEncrypt, 0, 147},  {5, kCmdDecrypt, 0, 148},
-    {6, -1, 0, 0},           {7, kCmdFind, 0, 143},     {8, -1, 0, 0},
-    {9, kCmdNewFolder, 0, 137}, {10, -1, 0, 0},         {11, kCmdDelete, 0, 142},
-    {12, kCmdRename, 0, 141}, {13, -1, 0, 0},           {14, kCmdJumpToOriginal, 0, 189},
+    {0, kCmdCut, 0, 138},
+    {1, kCmdCopy, 0, 139},
+    {2, kCmdPaste, 0, 140},
+    {3, -1, 0, 0},
+    {4, kCmdEncrypt, 0, 147},
+    {5, kCmdDecrypt, 0, 148},
+    {6, -1, 0, 0},
+    {7, kCmdFind, 0, 143},
+    {8, -1, 0, 0},
+    {9, kCmdNewFolder, 0, 137},
+    {10, -1, 0, 0},
+    {11, kCmdDelete, 0, 142},
+    {12, kCmdRename, 0, 141},
+    {13, -1, 0, 0},
+    {14, kCmdJumpToOriginal, 0, 189},
 };
 constexpr MenuRow kEditorContextRows[] = {
-    {0, kCmdCut, 0, 138},         {1, kCmdCopy, 0, 139},         {2, kCmdPaste, 0, 140},
-    {3, -1, 0, 0},                {4, kCmdInsertDate1, 0, 5},    {5, kCmdInsertDate2, 0, 6},
+    {0, kCmdCut, 0, 138}, {1, kCmdCopy, 0, 139},      {2, kCmdPaste, 0, 140},
+    {3, -1, 0, 0},        {4, kCmdInsertDate1, 0, 5}, {5, kCmdInsertDate2, 0, 6},
 };
 
 template <std::size_t N>
@@ -233,7 +254,8 @@ void MenuBar::ShowEditorBar() {
   if (!editorBar_) return;
   editorBar_->show();
   if (treeBar_) treeBar_->hide();
-  if (auto* tool = editorBar_->findChild<QToolButton*>(QStringLiteral("c%1").arg(kCmdEditorToolMenu)))
+  if (auto* tool =
+          editorBar_->findChild<QToolButton*>(QStringLiteral("c%1").arg(kCmdEditorToolMenu)))
     tool->setText(MsgText(135));
   if (auto* edit = editorBar_->findChild<QToolButton*>(QStringLiteral("c%1").arg(kCmdMemoMenu)))
     edit->setText(MsgText(136));

@@ -168,7 +168,8 @@ int ModalDialog::DoModal(int templateId, QWidget* owner) {
     (*it)(&window);
   else
     DefaultTemplate(&window);
-  if (window.objectName().isEmpty()) window.setObjectName(QStringLiteral("dialog%1").arg(templateId));
+  if (window.objectName().isEmpty())
+    window.setObjectName(QStringLiteral("dialog%1").arg(templateId));
   QDialog* outer = dialog_;
   dialog_ = &window;
   result_ = 0;

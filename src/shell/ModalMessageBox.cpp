@@ -104,10 +104,7 @@ void InstallQtMessageBoxHandler() {
         std::u16string textCopy(text), captionCopy(caption);
         int answer = IDCANCEL;
         QMetaObject::invokeMethod(
-            app,
-            [&] {
-              return ShowQtMessageBox(defaultOwner.data(), textCopy, captionCopy, type);
-            },
+            app, [&] { return ShowQtMessageBox(defaultOwner.data(), textCopy, captionCopy, type); },
             Qt::BlockingQueuedConnection, &answer);
         return answer;
       });

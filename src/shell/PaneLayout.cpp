@@ -8,8 +8,7 @@ bool IsStackedLayout(QSize client, bool portraitOnly) {
   return portraitOnly || client.height() > client.width();
 }
 
-PaneGeometry ComputePaneLayout(QSize client, QRect area, int split, int layout,
-                               bool portraitOnly) {
+PaneGeometry ComputePaneLayout(QSize client, QRect area, int split, int layout, bool portraitOnly) {
   PaneGeometry g;
   const int x = area.x(), y = area.y(), w = area.width(), h = area.height();
   switch (layout) {

@@ -1,0 +1,314 @@
+// The main frame: creation sequence, the operations the views call, the title,
+// the editor callback and the password timer. The pane layout, the command
+// table and the exit sequence are in MainFrameLayout.cpp,
+// MainFrameCommands.cpp and MainFrameExit.cpp.
+#include "shell/MainFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMetaObject>
+
+#include "crypt/dialogs/PasswordDialog.h"
+#include "foundation/MessageBox.h"
+#include "foundation/Strings.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/FontFromSettings.h"
+#include "shell/MenuBar.h"
+#include "shell/ModalMessageBox.h"
+#include "shell/SipState.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "vfolder/VFManager.h"
+#include "views/MemoManager.h"
+#include "views/MemoSelectView.h"
+#include "views/SimpleEditor.h"
+
+namespace {
+
+MainFrame* theFrame = nullptr;
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("NerloMainFrmWnd"));
+  setWindowTitle(QStringLiteral("Nerlo"));
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client_);
+  client_->installEventFilter(this);
+  passwordTimer_.setInterval(static_cast<int>(PasswordManager::kTimerPeriodMs));
+  connect(&passwordTimer_, &QTimer::timeout, this, [this] { passwordManager_.CheckTimeout(); });
+}
+
+MainFrame::~MainFrame() {
+  // Teardown order: the editor view, the bookmark list, the menu bar, the
+  // password manager, the MemoManager.
+  passwordTimer_.stop();
+  delete detailsView_;
+  detailsView_ = nullptr;
+  menuBar_.reset();
+  passwordManager_.ForgetPassword();
+  passwordManager_.Init(nullptr);
+  if (Repository::Instance().GetPasswordManager() == &passwordManager_)
+    Repository::Instance().SetPasswordManager(nullptr);
+  memoManager_.reset();
+  if (theFrame == this) theFrame = nullptr;
+  SetMessageBoxOwner(nullptr);
+}
+
+MainFrame* MainFrame::Instance() { return theFrame; }
+
+bool MainFrame::TwoPanesOn() const { return Property::Instance().useTwoPane != 0; }
+
+bool MainFrame::CreateMembers() {
+  auto* editor = new SimpleEditor();
+  editor->SetCallback(std::make_unique<EditorCallback>(this));
+  detailsView_ = editor;
+  selectView_ = new MemoSelectView(client_);
+  memoManager_ = std::make_unique<MemoManager>();
+  memoManager_->Init(this, detailsView_, selectView_, &passwordManager_);
+  selectView_->SetMemoManager(memoManager_.get());
+  detailsView_->SetMemoManager(memoManager_.get());
+  vfManager_ = std::make_unique<VFManager>();
+  return vfManager_->Init(&passwordManager_);
+}
+
+bool MainFrame::Create() {
+  theFrame = this;
+  if (!CreateMembers()) return false;
+  return CreateWindowContents();
+}
+
+bool MainFrame::CreateWindowContents() {
+  Property& prop = Property::Instance();
+
+  // 1. The password manager and the process-wide pointers to it.
+  passwordManager_.Init(this);
+  InstallPasswordDialog(passwordManager_, this);
+  Repository::Instance().SetPasswordManager(&passwordManager_);
+  SetMessageBoxOwner(this);
+
+  // 2. The menu bar object.
+  menuBar_ = std::make_unique<MenuBar>();
+  connect(menuBar_.get(), &MenuBar::command, this, [this](int id) { OnCommand(id); });
+
+  // 3.-4. The settings. A first run has nothing to configure here but the
+  // defaults that Load filled in.
+  bool firstRun = false;
+  if (!prop.Load(&firstRun)) {
+    quitRequested_ = true;
+    exitCode_ = 1;
+    return false;
+  }
+
+  // 5. The note store over the root folder with its three options.
+  RepositoryOptions options;
+  options.keepTitle = prop.keepTitle != 0;
+  options.keepCaret = prop.keepCaret != 0;
+  options.useSafeFileName = prop.useSafeFileName != 0;
+  (void)Repository::Instance().Init(prop.topDir, options, &passwordManager_);
+
+  // 6. Both menu bars.
+  menuBar_->Create(client_);
+  PlaceMenuBars();
+
+  // 7.
+  EnableCommand(kCmdSave, false);
+  menuBar_->SetTwoPaneButton(prop.useTwoPane == 0);
+
+  // 8. The editor; the wrap menu item starts checked.
+  std::optional<FontDescription> editorFont = prop.CreateEditorFont();
+  QFont editorQFont = editorFont ? FontFromDescription(*editorFont) : QFont();
+  detailsView_->Create(client_, editorFont ? &editorQFont : nullptr);
+  if (prop.wrapText == 0) SetWrapText(false);
+
+  // 9. The tree.
+  std::optional<FontDescription> treeFont = prop.CreateTreeFont();
+  QFont treeQFont = treeFont ? FontFromDescription(*treeFont) : QFont();
+  selectView_->Create(client_, treeFont ? &treeQFont : nullptr);
+  selectView_->Init(vfManager_.get());
+
+  // 10. The split.
+  WindowRect placement;
+  int split = 0;
+  if (ReadWindowPlacement(&placement, &split))
+    split_ = static_cast<std::uint16_t>(split);
+  else
+    split_ = static_cast<std::uint16_t>((client_->width() / 3) * 2);
+
+  // 11.
+  detailsView_->SetMemo(u"", 0, false);
+
+  // 12. The hardware buttons.
+  if (!menuBar_->TakeOverAppButtons(this, [this](int id) { OnHotKey(id); }))
+    ModalMessageBox(this, Msg(10), u"Warning", MB_ICONWARNING);
+
+  // 13.
+  if (TwoPanesOn()) {
+    memoManager_->Clear();
+    SetTitle(static_cast<const NoteURI*>(nullptr));
+  }
+
+  // 14.
+  SwitchPane(kPaneTree);
+
+  // 16. The default note.
+  NoteURI defaultNote;
+  if (!prop.defaultNote.empty() && defaultNote.Init(prop.defaultNote))
+    selectView_->ShowItemByURI(defaultNote, true, true);
+
+  created_ = true;
+  return true;
+}
+
+void MainFrame::OpenNote(std::u16string_view uri, unsigned flags) {
+  NoteURI note;
+  if (!note.Init(uri)) return;
+  const bool force = (flags & kOpenNoteForce) != 0;
+  if (!force && note.IsEncrypted() && !passwordManager_.HasPassword()) return;
+  memoManager_->Load(note);
+  SetTitle(&note);
+  if (!(TwoPanesOn() && !force)) SwitchPane(kPaneEditor);
+}
+
+void MainFrame::PreviewNote(std::u16string_view uri, bool force) {
+  NoteURI note;
+  if (!note.Init(uri)) return;
+  if (!force && note.IsEncrypted() && !passwordManager_.HasPassword()) return;
+  memoManager_->Load(note);
+  SetTitle(&note);
+}
+
+void MainFrame::SwitchPane(int pane) {
+  if (pane != activePane_) {
+    activePane_ = pane;
+    LayoutPanes();
+  }
+  ActivatePane(0);
+}
+
+void MainFrame::ActivatePane(int pane) {
+  if (pane != 0) activePane_ = pane;
+  if (!menuBar_) return;
+  if (activePane_ == kPaneTree) {
+    menuBar_->ShowTreeBar();
+    if (selectView_) selectView_->setFocus();
+  } else if (activePane_ == kPaneEditor) {
+    menuBar_->ShowEditorBar();
+    if (detailsView_) detailsView_->SetFocus();
+  }
+}
+
+void MainFrame::SetTitle(const NoteURI* uri) {
+  if (!Property::Instance().switchWindowTitle) return;
+  if (!uri) {
+    setWindowTitle(QStringLiteral("Nerlo"));
+    return;
+  }
+  std::u16string headline;
+  if (!Repository::Instance().GetHeadline(*uri, headline)) headline.clear();
+  setWindowTitle(ToQString(headline));
+}
+
+void MainFrame::SetTitle(std::u16string_view uri) {
+  NoteURI note;
+  if (uri.empty() || !note.Init(uri)) {
+    SetTitle(static_cast<const NoteURI*>(nullptr));
+    return;
+  }
+  SetTitle(&note);
+}
+
+void MainFrame::EnableCommand(int command, bool enabled) {
+  if (menuBar_) menuBar_->EnableCommand(command, enabled);
+}
+
+void MainFrame::SetWrapText(bool on) {
+  if (detailsView_ && detailsView_->SetFolding(on)) {
+    if (QAction* item = FindMenuCommand(menuBar_->GetEditorToolMenu(), kCmdWrapText))
+      item->setChecked(on);
+    return;
+  }
+  ModalMessageBox(this, Msg(20), u"Nerlo", MB_ICONERROR);
+}
+
+void MainFrame::PostCommand(int command) {
+  QMetaObject::invokeMethod(
+      this, [this, command] { OnCommand(command); }, Qt::QueuedConnection);
+}
+
+void MainFrame::PostSwitchView(int which) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, which] {
+        if (which == kSwitchViewEditor)
+          SwitchPane(kPaneEditor);
+        else if (which == kSwitchViewTree)
+          SwitchPane(kPaneTree);
+      },
+      Qt::QueuedConnection);
+}
+
+void MainFrame::OnActivateRequest() {
+  // Comes forward and keeps its state; a box that is up stays on top.
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+  OnSettingChange();
+}
+
+void MainFrame::OnSettingChange() {
+  SipInfo sip;
+  if (GetSipInfo(&sip)) LayoutPanes();
+}
+
+bool MainFrame::StartPasswordTimer() {
+  passwordTimer_.start();
+  return true;
+}
+
+void MainFrame::StopPasswordTimer() { passwordTimer_.stop(); }
+
+void MainFrame::ShowSaveFailed(bool withOwner) {
+  const DWORD code = GetLastError();
+  ModalMessageBox(withOwner ? this : nullptr, FormatW(Msg(15), {static_cast<unsigned long>(code)}),
+                  u"ERROR", MB_ICONERROR);
+}
+
+// ---------------------------------------------------------------- editor callback
+
+void MainFrame::EditorCallback::OnEditorFocus(MemoDetailsView* view) {
+  if (!frame_->TwoPanesOn()) return;
+  frame_->ActivatePane(kPaneEditor);
+  for (int id : {kCmdDelete, kCmdRename, kCmdEncrypt, kCmdDecrypt, kCmdNewFolder, kCmdQuickFilter})
+    frame_->EnableCommand(id, false);
+  for (int id : {kCmdCut, kCmdCopy, kCmdPaste}) frame_->EnableCommand(id, true);
+  if (view) view->NotifyStatus();
+}
+
+void MainFrame::EditorCallback::OnEditorModified(MemoDetailsView* view) {
+  frame_->EnableCommand(kCmdSave, view && view->IsModified());
+}
+
+void MainFrame::EditorCallback::OnReadOnlyChange(MemoDetailsView*) {}
+
+void MainFrame::EditorCallback::SetEditorSearchRestart(bool flag) {
+  if (frame_->memoManager_) frame_->memoManager_->SetEditorSearchRestart(flag);
+}
+
+SearchEngine* MainFrame::EditorCallback::GetCurrentSearch(MemoDetailsView*, bool) {
+  return frame_->memoManager_ ? frame_->memoManager_->GetSearchEngine() : nullptr;
+}
+
+bool MainFrame::EditorCallback::GetCurrentNotePath(MemoDetailsView*, std::u16string& path) {
+  return frame_->memoManager_ && frame_->memoManager_->GetCurrentFolderPath(path);
+}

@@ -1,0 +1,125 @@
+// The main frame's command dispatch: the active pane sees a command first,
+// then the frame's own table below. The hardware buttons go to the active
+// pane unless a modal box is up.
+#include <QApplication>
+#include <QMenu>
+
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/AboutDialog.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuBar.h"
+#include "shell/ModalMessageBox.h"
+#include "shell/SipState.h"
+#include "views/MemoDetailsView.h"
+#include "views/MemoManager.h"
+#include "views/MemoSelectView.h"
+
+bool MainFrame::PaneTakesCommand(int command) {
+  if (activePane_ == kPaneTree) return selectView_ && selectView_->OnCommand(command);
+  if (activePane_ == kPaneEditor) return detailsView_ && detailsView_->OnCommand(command);
+  return false;
+}
+
+bool MainFrame::OnCommand(int command) {
+  if (PaneTakesCommand(command)) return true;
+  return OnFrameCommand(command);
+}
+
+bool MainFrame::OnFrameCommand(int command) {
+  switch (command) {
+    case kCmdExit:
+      close();
+      return true;
+    case kCmdNewMemo:
+      NewMemo();
+      return true;
+    case kCmdReturnList:
+      CloseNote(true);
+      return true;
+    case kCmdAbout:
+      AboutCommand();
+      return true;
+    case kCmdNewFolder:
+      NewFolderCommand();
+      return true;
+    case kCmdForgetPass:
+      ForgetPasswordCommand();
+      return true;
+    case kCmdSave:
+      SaveCommand();
+      return true;
+    case kCmdSelectAll:
+      SelectAllCommand();
+      return true;
+    case kCmdWrapText:
+      WrapTextCommand();
+      return true;
+    case kCmdTwoPane:
+      TwoPaneCommand();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainFrame::OnHotKey(int hotKeyId) {
+  if (IsModalFlagSet()) return;
+  if (activePane_ == kPaneTree && selectView_)
+    selectView_->OnHotKey(hotKeyId);
+  else if (activePane_ == kPaneEditor && detailsView_)
+    detailsView_->OnHotKey(hotKeyId);
+}
+
+void MainFrame::NewMemo() {
+  if (!SetSipVisible(true)) ModalMessageBox(this, Msg(16), u"ERROR", MB_ICONERROR);
+  // In two-pane layout the previewed note is closed first; Cancel in its
+  // save question starts no new note.
+  if (TwoPanesOn() && !CloseNote(true)) return;
+  memoManager_->Clear();
+  SetTitle(static_cast<const NoteURI*>(nullptr));
+  SwitchPane(kPaneEditor);
+}
+
+void MainFrame::ForgetPasswordCommand() {
+  int answer = IDOK;
+  if (!memoManager_->Save(&answer, false)) {
+    ShowSaveFailed(true);
+    SwitchPane(kPaneEditor);
+    return;
+  }
+  if (answer == IDCANCEL) return;
+  passwordManager_.ForgetPassword();
+  ModalMessageBox(this, Msg(18), Msg(19), MB_ICONINFORMATION);
+  memoManager_->Clear();
+  SetTitle(static_cast<const NoteURI*>(nullptr));
+}
+
+void MainFrame::SaveCommand() {
+  if (!memoManager_->Save(nullptr, false)) ShowSaveFailed(false);
+}
+
+void MainFrame::TwoPaneCommand() {
+  const bool on = TwoPanesOn();
+  menuBar_->SetTwoPaneButton(on);
+  // The split of two-pane layout is kept before the layout goes.
+  if (on) SaveWindowPlacement();
+  Property::Instance().SetTwoPanes(!on);
+  LayoutPanes();
+}
+
+void MainFrame::WrapTextCommand() {
+  Property& prop = Property::Instance();
+  prop.wrapText = prop.wrapText ? 0 : 1;
+  SetWrapText(prop.wrapText != 0);
+}
+
+void MainFrame::AboutCommand() { ShowAboutDialog(this); }
+
+void MainFrame::NewFolderCommand() {
+  ModalScope modal;
+  if (!memoManager_->NewFolder(this, nullptr))
+    ModalMessageBox(this, Msg(17), u"ERROR", MB_ICONERROR);
+}
+
+void MainFrame::SelectAllCommand() { memoManager_->SelectAll(); }

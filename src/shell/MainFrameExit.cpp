@@ -1,0 +1,115 @@
+// Leaving a note and leaving the program: return to the list, the password
+// time-out, the window placement and the exit sequence.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuBar.h"
+#include "shell/ModalMessageBox.h"
+#include "shell/SipState.h"
+#include "store/NoteURI.h"
+#include "views/MemoDetailsView.h"
+#include "views/MemoManager.h"
+#include "views/MemoSelectView.h"
+
+bool MainFrame::IsCurrentNoteEncrypted() const {
+  const char16_t* location = detailsView_ ? detailsView_->GetLocation() : nullptr;
+  if (!location) return false;
+  NoteURI uri;
+  return uri.Init(location) && uri.IsEncrypted();
+}
+
+bool MainFrame::CloseNote(bool ask) {
+  if (!SetSipVisible(false)) ModalMessageBox(this, Msg(16), u"ERROR", MB_ICONERROR);
+
+  int answer = IDOK;
+  if (ask && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
+    // Shift held: leave without saving, as if the answer was No.
+    answer = IDNO;
+  } else {
+    const bool saved = ask ? memoManager_->Save(&answer, false) : memoManager_->Save(nullptr, true);
+    if (!saved) {
+      ShowSaveFailed(true);
+      SwitchPane(kPaneEditor);
+      return false;
+    }
+    if (answer == IDCANCEL) return false;
+  }
+
+  SwitchPane(kPaneTree);
+
+  if (!TwoPanesOn()) {
+    memoManager_->Clear();
+  } else if (answer == IDNO) {
+    // The preview shows the note as it is on disk, without the changes.
+    const char16_t* location = detailsView_->GetLocation();
+    if (location)
+      OpenNote(std::u16string(location), 0);
+    else
+      memoManager_->Clear();
+  } else if (IsCurrentNoteEncrypted()) {
+    // No decrypted text stays visible beside the tree.
+    memoManager_->Clear();
+  }
+  SetTitle(static_cast<const NoteURI*>(nullptr));
+  ActivatePane(0);
+  return true;
+}
+
+void MainFrame::OnPasswordTimeout() {
+  if (activePane_ != kPaneTree && IsCurrentNoteEncrypted()) CloseNote(false);
+  passwordManager_.ForgetPassword();
+}
+
+void MainFrame::SaveWindowPlacement() {
+  const QRect frame = frameGeometry();
+  WindowRect rect;
+  rect.left = frame.x();
+  rect.top = frame.y();
+  rect.right = frame.x() + frame.width();
+  rect.bottom = frame.y() + frame.height();
+  int split = split_;
+  if (!TwoPanesOn()) {
+    WindowRect stored;
+    if (!ReadWindowPlacement(&stored, &split)) split = (frame.height() / 3) * 2;
+  }
+  (void)WriteWindowPlacement(rect, split);
+}
+
+bool MainFrame::ExitSequence() {
+  if (!created_) return true;
+  int answer = IDOK;
+  if (!memoManager_->Save(&answer, false)) {
+    ShowSaveFailed(true);
+    SwitchPane(kPaneEditor);
+    return false;
+  }
+  if (answer == IDCANCEL) return false;
+
+  passwordManager_.ForgetPassword();
+  SaveWindowPlacement();
+  Property& prop = Property::Instance();
+  (void)prop.SaveWrapText();
+  if (!prop.Save()) ModalMessageBox(this, Msg(285), u"ERROR", MB_ICONERROR);
+
+  quitRequested_ = true;
+  exitCode_ = 0;
+  QCoreApplication::exit(0);
+  return true;
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->accept();
+    return;
+  }
+  if (ExitSequence()) {
+    closing_ = true;
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}

@@ -1,0 +1,102 @@
+// The main frame's pane layout: which layout the active pane asks for, where
+// the menu bars and panes go, and the divider drag between the panes.
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QToolBar>
+
+#include "settings/Property.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuBar.h"
+#include "views/MemoDetailsView.h"
+#include "views/MemoSelectView.h"
+
+void MainFrame::PlaceMenuBars() {
+  if (!menuBar_ || !menuBar_->TreeBar()) return;
+  const int height = menuBar_->BarHeight();
+  const QRect bar(0, client_->height() - height, client_->width(), height);
+  menuBar_->TreeBar()->setGeometry(bar);
+  menuBar_->EditorBar()->setGeometry(bar);
+  menuBar_->TreeBar()->raise();
+  menuBar_->EditorBar()->raise();
+}
+
+void MainFrame::LayoutPanes() {
+  if (!menuBar_ || !selectView_ || !detailsView_) return;
+  const bool twoPanes = TwoPanesOn();
+  if (activePane_ == kPaneEditor)
+    layout_ = kLayoutEditorOnly;
+  else
+    layout_ = twoPanes ? kLayoutTwoPanes : kLayoutTreeOnly;
+
+  const QSize client = client_->size();
+  QRect area(QPoint(0, 0), client);
+  menuBar_->ShrinkToFreeArea(&area);
+  geometry_ = ComputePaneLayout(client, area, split_, layout_);
+
+  selectView_->setGeometry(geometry_.tree);
+  const QRect& e = geometry_.editor;
+  detailsView_->MoveWindow(e.x(), e.y(), e.width(), e.height());
+  // Show before hiding, so that the focus never falls out of both panes.
+  if (geometry_.treeVisible) selectView_->Show(true);
+  if (geometry_.editorVisible) detailsView_->Show(true);
+  if (!geometry_.treeVisible) selectView_->Show(false);
+  if (!geometry_.editorVisible) detailsView_->Show(false);
+  PlaceMenuBars();
+}
+
+void MainFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The client widget has its new size once the layout of the main window
+  // ran; its own resize event (see eventFilter) lays the panes out.
+}
+
+void MainFrame::DividerPress(QPoint) {
+  if (layout_ != kLayoutTwoPanes) return;
+  dragging_ = true;
+  client_->grabMouse();
+}
+
+void MainFrame::DividerRelease(QPoint pos) {
+  if (!dragging_) return;
+  dragging_ = false;
+  client_->releaseMouse();
+  const QSize client = client_->size();
+  const bool stacked = IsStackedLayout(client);
+  split_ = static_cast<std::uint16_t>(
+      DividerSplit(stacked ? pos.y() : pos.x(), stacked ? client.height() : client.width()));
+  LayoutPanes();
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != client_) return QMainWindow::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Resize:
+      if (created_)
+        LayoutPanes();
+      else
+        PlaceMenuBars();
+      break;
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton && layout_ == kLayoutTwoPanes) {
+        DividerPress(mouse->position().toPoint());
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (dragging_) {
+        DividerRelease(mouse->position().toPoint());
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseMove:
+      if (dragging_) return true;  // no visible effect while dragging
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
