@@ -1,0 +1,35 @@
+#include "settings/dialogs/HistoryCombo.h"
+
+#include <QComboBox>
+
+#include "settings/Property.h"
+
+namespace {
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+HistoryList ComboToHistory(const QComboBox* combo) {
+  HistoryList list;
+  if (!combo) return list;
+  for (int i = 0; i < combo->count(); ++i) list.entries.push_back(combo->itemText(i).toStdU16String());
+  list.selected = combo->currentIndex();
+  return list;
+}
+
+void LoadHistory(QComboBox* combo, std::u16string_view valueName) {
+  if (!combo) return;
+  HistoryList list;
+  LoadHistory(&list, valueName);
+  if (list.entries.empty()) return;
+  for (const std::u16string& entry : list.entries) combo->addItem(ToQString(entry));
+  combo->setCurrentIndex(0);
+}
+
+bool SaveHistory(const QComboBox* combo, std::u16string_view valueName, std::u16string_view newText,
+                 int limit) {
+  return SaveHistory(ComboToHistory(combo), valueName, newText, limit);
+}
