@@ -52,6 +52,7 @@ class PasswordManager {
   // Stores the owner (may be null: then a time-out forgets the password
   // directly and no timer runs); the last activity becomes now.
   void Init(PasswordOwner* owner);
+  // Without a prompt every request counts as cancelled.
   void SetPrompt(PasswordPrompt prompt);
 
   // The held password, or (none held) the one typed into the dialog, copied
