@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
-#include <regex>
 #include <tuple>
 
 #include "StoreTestSupport.h"
@@ -350,7 +350,8 @@ TEST_F(RepositoryTest, MoveOfANoteChangesNothing) {
 // ---------------------------------------------------------------- encryption
 
 bool IsRandomName(const std::string& name) {
-  return std::regex_match(name, std::regex("[0-9]{16}\\.chs"));
+  if (name.size() != 20 || name.substr(16) != ".chs") return false;
+  return std::all_of(name.begin(), name.begin() + 16, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 class CryptTest : public StoreTest, public ::testing::WithParamInterface<bool> {
