@@ -5,9 +5,9 @@
 #include <QWindow>
 #include <iterator>
 
+#include "crypt/PasswordManager.h"
 #include "settings/Property.h"
 #include "shell/CommandIds.h"
-#include "shell/MainFrame.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ int TranslateAccelerator(int pane, QKeyCombination key) {
   return 0;
 }
 
-AppEventHook::AppEventHook(MainFrame* frame, QObject* parent) : QObject(parent), frame_(frame) {
+AppEventHook::AppEventHook(EventHookTarget* target, QObject* parent)
+    : QObject(parent), frame_(target) {
   qApp->installEventFilter(this);
 }
 
@@ -108,7 +109,7 @@ bool AppEventHook::eventFilter(QObject* watched, QEvent* event) {
   // forwarded to the widgets inside; looking at it there sees it once.
   if (!frame_ || !watched->isWindowType()) return false;
   const QEvent::Type type = event->type();
-  const bool inMainWindow = watched == frame_->windowHandle();
+  const bool inMainWindow = watched == frame_->HookWindow();
 
   // The idle time-out is checked as the main loop did: not while a modal
   // box or dialog runs its own loop.

@@ -10,7 +10,23 @@
 #include <QObject>
 #include <span>
 
-class MainFrame;
+class PasswordManager;
+class QWindow;
+
+// What the hook acts on: the main frame, or a stand-in in tests.
+class EventHookTarget {
+ public:
+  virtual ~EventHookTarget() = default;
+  // The main window: the key filter and accelerators apply to it alone (a
+  // modal dialog has its own window and, on the device, its own loop).
+  virtual QWindow* HookWindow() const = 0;
+  virtual int ActivePane() const = 0;
+  // Queues a command (a posted command message).
+  virtual void PostCommand(int command) = 0;
+  // Dispatches a command now (a translated accelerator).
+  virtual bool OnCommand(int command) = 0;
+  virtual PasswordManager* GetPasswordManager() = 0;
+};
 
 struct Accelerator {
   QKeyCombination key;
@@ -27,10 +43,10 @@ class AppEventHook : public QObject {
   Q_OBJECT
 
  public:
-  // Hooks the application; `frame` receives commands (may be set later).
-  explicit AppEventHook(MainFrame* frame = nullptr, QObject* parent = nullptr);
+  // Hooks the application; `target` receives commands (may be set later).
+  explicit AppEventHook(EventHookTarget* target = nullptr, QObject* parent = nullptr);
   ~AppEventHook() override;
-  void SetFrame(MainFrame* frame) { frame_ = frame; }
+  void SetTarget(EventHookTarget* target) { frame_ = target; }
   // Back to the start state of the key filter (nothing pending).
   void ResetKeyFilter();
 
@@ -41,7 +57,7 @@ class AppEventHook : public QObject {
   // True when the key event is dropped.
   bool FilterActionKeys(QEvent* event);
 
-  MainFrame* frame_;
+  EventHookTarget* frame_;
   bool enterDownPending_ = false;
   bool enterUpPending_ = false;
   bool escapeDownPending_ = false;

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "crypt/PasswordManager.h"
+#include "shell/AppEventHook.h"
 #include "shell/CommandIds.h"
 #include "shell/MemoDetailsViewCallback.h"
 #include "shell/PaneLayout.h"
@@ -31,7 +32,10 @@ class MenuBar;
 class NoteURI;
 class VFManager;
 
-class MainFrame : public QMainWindow, public ViewHost, public PasswordOwner {
+class MainFrame : public QMainWindow,
+                  public ViewHost,
+                  public PasswordOwner,
+                  public EventHookTarget {
   Q_OBJECT
 
  public:
@@ -110,7 +114,8 @@ class MainFrame : public QMainWindow, public ViewHost, public PasswordOwner {
   bool ExitSequence();
 
   // --- state
-  int ActivePane() const { return activePane_; }
+  int ActivePane() const override { return activePane_; }
+  QWindow* HookWindow() const override { return windowHandle(); }
   int CurrentLayout() const { return layout_; }
   int Split() const { return split_; }
   bool IsDragging() const { return dragging_; }
@@ -123,7 +128,7 @@ class MainFrame : public QMainWindow, public ViewHost, public PasswordOwner {
   MemoDetailsView* GetDetailsView() const { return detailsView_; }
   MemoManager* GetMemoManager() const { return memoManager_.get(); }
   VFManager* GetVFManager() const { return vfManager_.get(); }
-  PasswordManager* GetPasswordManager() { return &passwordManager_; }
+  PasswordManager* GetPasswordManager() override { return &passwordManager_; }
   // The client widget that holds the panes and menu bars.
   QWidget* Client() const { return client_; }
   // The geometry last applied.

@@ -9,6 +9,7 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "shell/CommandIds.h"
+#include "shell/MenuBarImages.h"
 #include "shell/ModalMessageBox.h"
 #include "shell/SipState.h"
 
@@ -19,9 +20,7 @@ QString MsgText(int number) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-QIcon BarImage(int index) {
-  return QIcon(QStringLiteral(":/icons/menubar%1.svg").arg(index, 2, 10, QLatin1Char('0')));
-}
+QIcon BarImage(int index) { return MenuBarImage(index); }
 
 // Each popup of the two bars starts with one separator; the rows go in by
 // position around it.

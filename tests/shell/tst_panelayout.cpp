@@ -1,0 +1,107 @@
+// The pane rectangles of the three layouts in both build variants, and the
+// bounds of the divider.
+#include <QtTest>
+
+#include "shell/CommandIds.h"
+#include "shell/PaneLayout.h"
+
+class PaneLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void twoPanes_data();
+  void twoPanes();
+  void singlePane_data();
+  void singlePane();
+  void divider_data();
+  void divider();
+};
+
+void PaneLayoutTest::twoPanes_data() {
+  QTest::addColumn<QSize>("client");
+  QTest::addColumn<QRect>("area");
+  QTest::addColumn<int>("split");
+  QTest::addColumn<QRect>("tree");
+  QTest::addColumn<QRect>("editor");
+  QTest::addColumn<bool>("stacked");
+
+  // The area is what the menu bar left (a 29-pixel bar takes 28 off).
+  const QRect tall(0, 0, 240, 292), wide(0, 0, 320, 212), square(0, 0, 300, 272);
+#ifdef PORTRAIT_ONLY_LAYOUT
+  QTest::newRow("240x320") << QSize(240, 320) << tall << 100 << QRect(0, 0, 240, 100)
+                           << QRect(0, 105, 240, 187) << true;
+  QTest::newRow("320x240 stacks too")
+      << QSize(320, 240) << wide << 100 << QRect(0, 0, 320, 100) << QRect(0, 105, 320, 107) << true;
+  QTest::newRow("square stacks") << QSize(300, 300) << square << 100 << QRect(0, 0, 300, 100)
+                                 << QRect(0, 105, 300, 167) << true;
+  QTest::newRow("split past the area")
+      << QSize(240, 320) << tall << 400 << QRect(0, 0, 240, 400) << QRect(0, 405, 240, 0) << true;
+#else
+  QTest::newRow("240x320") << QSize(240, 320) << tall << 100 << QRect(0, 0, 240, 100)
+                           << QRect(0, 110, 240, 182) << true;
+  QTest::newRow("320x240") << QSize(320, 240) << wide << 100 << QRect(0, 0, 100, 212)
+                           << QRect(110, 0, 210, 212) << false;
+  QTest::newRow("square side by side") << QSize(300, 300) << square << 100 << QRect(0, 0, 100, 272)
+                                       << QRect(110, 0, 190, 272) << false;
+  QTest::newRow("split past the area")
+      << QSize(240, 320) << tall << 400 << QRect(0, 0, 240, 400) << QRect(0, 410, 240, 0) << true;
+#endif
+}
+
+void PaneLayoutTest::twoPanes() {
+  QFETCH(QSize, client);
+  QFETCH(QRect, area);
+  QFETCH(int, split);
+  QFETCH(QRect, tree);
+  QFETCH(QRect, editor);
+  QFETCH(bool, stacked);
+  const PaneGeometry g = ComputePaneLayout(client, area, split, kLayoutTwoPanes);
+  QCOMPARE(g.tree, tree);
+  QCOMPARE(g.editor, editor);
+  QCOMPARE(g.stacked, stacked);
+  QVERIFY(g.treeVisible);
+  QVERIFY(g.editorVisible);
+}
+
+void PaneLayoutTest::singlePane_data() {
+  QTest::addColumn<int>("layout");
+  QTest::addColumn<bool>("treeVisible");
+  QTest::addColumn<bool>("editorVisible");
+  QTest::newRow("tree only") << kLayoutTreeOnly << true << false;
+  QTest::newRow("editor only") << kLayoutEditorOnly << false << true;
+}
+
+void PaneLayoutTest::singlePane() {
+  QFETCH(int, layout);
+  QFETCH(bool, treeVisible);
+  QFETCH(bool, editorVisible);
+  const QRect area(0, 0, 240, 292);
+  const PaneGeometry g = ComputePaneLayout(QSize(240, 320), area, 100, layout);
+  QCOMPARE(g.tree, area);
+  QCOMPARE(g.editor, area);
+  QCOMPARE(g.treeVisible, treeVisible);
+  QCOMPARE(g.editorVisible, editorVisible);
+}
+
+void PaneLayoutTest::divider_data() {
+  QTest::addColumn<int>("position");
+  QTest::addColumn<int>("extent");
+  QTest::addColumn<int>("split");
+  QTest::newRow("5 from the top") << 5 << 320 << 20;
+  QTest::newRow("at the bottom edge") << 320 << 320 << 300;
+  QTest::newRow("past the edge") << 500 << 320 << 300;
+  QTest::newRow("above the window") << -40 << 320 << 20;
+  QTest::newRow("inside") << 150 << 320 << 150;
+  QTest::newRow("exactly 20") << 20 << 320 << 20;
+  QTest::newRow("client under 40: lower bound wins") << 10 << 30 << 20;
+}
+
+void PaneLayoutTest::divider() {
+  QFETCH(int, position);
+  QFETCH(int, extent);
+  QFETCH(int, split);
+  QCOMPARE(DividerSplit(position, extent), split);
+}
+
+QTEST_APPLESS_MAIN(PaneLayoutTest)
+#include "tst_panelayout.moc"
