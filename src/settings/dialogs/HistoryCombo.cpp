@@ -15,7 +15,8 @@ QString ToQString(std::u16string_view text) {
 HistoryList ComboToHistory(const QComboBox* combo) {
   HistoryList list;
   if (!combo) return list;
-  for (int i = 0; i < combo->count(); ++i) list.entries.push_back(combo->itemText(i).toStdU16String());
+  for (int i = 0; i < combo->count(); ++i)
+    list.entries.push_back(combo->itemText(i).toStdU16String());
   list.selected = combo->currentIndex();
   return list;
 }

@@ -43,11 +43,11 @@ using PageTemplate = std::function<void(QWidget* page)>;
 bool RegisterPageTemplate(int id, PageTemplate setup);
 bool HasPageTemplate(int id);
 // Registers a uic-generated form class: NERLO_PAGE_TEMPLATE(106, Ui::Page106).
-#define NERLO_PAGE_TEMPLATE(id, UiClass)                                                \
+#define NERLO_PAGE_TEMPLATE(id, UiClass)                                              \
   static const bool nerloPageTemplate##id = RegisterPageTemplate(id, [](QWidget* w) { \
-    auto* ui = new UiClass;                                                             \
-    ui->setupUi(w);                                                                     \
-    QObject::connect(w, &QObject::destroyed, [ui] { delete ui; });                      \
+    auto* ui = new UiClass;                                                           \
+    ui->setupUi(w);                                                                   \
+    QObject::connect(w, &QObject::destroyed, [ui] { delete ui; });                    \
   })
 
 class PropertyPage {
@@ -103,4 +103,3 @@ class PropertyPage {
 // the user confirmed, 2 when cancelled (also for an empty page list).
 int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
                      std::u16string_view caption);
-

@@ -1,0 +1,202 @@
+#include "settings/dialogs/PropertyPage.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "settings/MessageTable.h"
+#include "shell/ModalDialog.h"
+#include "shell/ModalMessageBox.h"
+
+namespace {
+
+// Page titles are fixed buffers of 256 characters on the sheet.
+constexpr std::size_t kTitleLength = 255;
+
+// A screen this small or smaller gets the sheet over the whole of it, as a
+// handheld shows it.
+constexpr int kSmallScreenWidth = 640;
+constexpr int kSmallScreenHeight = 480;
+
+QMap<int, PageTemplate>& Templates() {
+  static QMap<int, PageTemplate> templates;
+  return templates;
+}
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+int ControlId(const QObject* object) {
+  static const QRegularExpression pattern(QStringLiteral("^c(\\d+)$"));
+  const QRegularExpressionMatch m = pattern.match(object->objectName());
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+}  // namespace
+
+bool RegisterPageTemplate(int id, PageTemplate setup) {
+  Templates().insert(id, std::move(setup));
+  return true;
+}
+
+bool HasPageTemplate(int id) { return Templates().contains(id); }
+
+PropertyPage::PropertyPage(int templateId, int titleMessage, Property* property)
+    : PropertyPage(templateId, Msg(titleMessage), property) {}
+
+PropertyPage::PropertyPage(int templateId, std::u16string_view title, Property* property)
+    : templateId_(templateId), title_(title.substr(0, kTitleLength)), property_(property) {}
+
+// The sheet: a tab per page over OK and Cancel. Pages are built lazily; the
+// switch away from a page is taken back when the page refuses to be left.
+class PropertySheetWindow : public QDialog {
+ public:
+  PropertySheetWindow(QWidget* owner, std::span<PropertyPage* const> pages,
+                      std::u16string_view caption)
+      : QDialog(owner), pages_(pages.begin(), pages.end()) {
+    setObjectName(QStringLiteral("propertySheet"));
+    setWindowTitle(ToQString(caption));
+    auto* layout = new QVBoxLayout(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("sheetTabs"));
+    for (PropertyPage* page : pages_) {
+      auto* holder = new QWidget;
+      holder->setObjectName(QStringLiteral("page%1").arg(page->TemplateId()));
+      tabs_->addTab(holder, ToQString(page->Title()));
+    }
+    layout->addWidget(tabs_);
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(ToQString(Msg(190)), this);
+    ok->setObjectName(QStringLiteral("c1"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(ToQString(Msg(191)), this);
+    cancel->setObjectName(QStringLiteral("c2"));
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    current_ = 0;
+    InitPage(0);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
+  }
+
+  ~PropertySheetWindow() override {
+    for (PropertyPage* page : pages_) page->window_ = nullptr;
+  }
+
+  void accept() override {
+    // The current page first, then the others that were shown, in order.
+    if (!ApplyPage(current_)) return;
+    for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
+      if (i == current_ || !pages_[i]->initialized_) continue;
+      // A refusing page must be visible so that it can take the focus.
+      ShowPageWithoutLeaving(i);
+      if (!ApplyPage(i)) return;
+    }
+    done(1);
+  }
+
+  void reject() override {
+    for (PropertyPage* page : pages_)
+      if (page->initialized_) page->OnReset(page->window_);
+    done(2);
+  }
+
+ private:
+  QWidget* Holder(int index) const { return tabs_->widget(index); }
+
+  void InitPage(int index) {
+    PropertyPage* page = pages_[index];
+    if (page->initialized_) return;
+    QWidget* holder = Holder(index);
+    auto it = Templates().constFind(page->TemplateId());
+    if (it != Templates().constEnd()) (*it)(holder);
+    page->window_ = holder;
+    page->initialized_ = true;
+    ConnectControls(page, holder);
+    page->OnInit(holder);
+  }
+
+  bool ApplyPage(int index) {
+    PropertyPage* page = pages_[index];
+    return page->OnApply(page->window_);
+  }
+
+  void ShowPageWithoutLeaving(int index) {
+    switching_ = true;
+    tabs_->setCurrentIndex(index);
+    current_ = index;
+    switching_ = false;
+  }
+
+  void OnTabChanged(int index) {
+    if (switching_ || index == current_ || index < 0) return;
+    const int left = current_;
+    // Back to the page being left, so that a refusal can focus its control.
+    ShowPageWithoutLeaving(left);
+    if (!ApplyPage(left)) return;
+    // Built while still hidden, so its controls come up with it.
+    InitPage(index);
+    ShowPageWithoutLeaving(index);
+  }
+
+  void ConnectControls(PropertyPage* page, QWidget* holder) {
+    for (QWidget* child : holder->findChildren<QWidget*>()) {
+      const int id = ControlId(child);
+      if (id < 0) continue;
+      auto command = [page, holder, id](int code) { page->OnCommand(holder, id, code); };
+      if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+        connect(button, &QAbstractButton::clicked, this, [command] { command(kNotifyClicked); });
+      } else if (auto* line = qobject_cast<QLineEdit*>(child)) {
+        connect(line, &QLineEdit::textChanged, this, [command] { command(kNotifyEditChange); });
+      } else if (auto* plain = qobject_cast<QPlainTextEdit*>(child)) {
+        connect(plain, &QPlainTextEdit::textChanged, this,
+                [command] { command(kNotifyEditChange); });
+      } else if (auto* rich = qobject_cast<QTextEdit*>(child)) {
+        connect(rich, &QTextEdit::textChanged, this, [command] { command(kNotifyEditChange); });
+      } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
+        connect(combo, &QComboBox::currentIndexChanged, this,
+                [command] { command(kNotifyComboSelChange); });
+        connect(combo, &QComboBox::editTextChanged, this,
+                [command] { command(kNotifyComboEditChange); });
+      } else if (auto* list = qobject_cast<QListWidget*>(child)) {
+        connect(list, &QListWidget::itemSelectionChanged, this,
+                [command] { command(kNotifyListSelChange); });
+      }
+    }
+  }
+
+  std::vector<PropertyPage*> pages_;
+  QTabWidget* tabs_ = nullptr;
+  int current_ = 0;
+  bool switching_ = false;
+};
+
+int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
+                     std::u16string_view caption) {
+  if (pages.empty()) return 2;
+  ModalScope modal;
+  PropertySheetWindow sheet(owner, pages, caption);
+  const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  if (area.isValid() && (area.width() <= kSmallScreenWidth || area.height() <= kSmallScreenHeight))
+    sheet.setWindowState(Qt::WindowMaximized);
+  return sheet.exec();
+}
