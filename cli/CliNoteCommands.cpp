@@ -1,0 +1,157 @@
+// list, cat, new, save: reading and writing notes through the note objects
+// and the repository, as the program's tree and editor do.
+#include <string>
+
+#include "CliCommands.h"
+#include "CliSession.h"
+#include "foundation/NoteType.h"
+#include "foundation/Strings.h"
+#include "platform/Win32.h"
+#include "store/DirectoryList.h"
+#include "store/MemoNote.h"
+#include "store/PlainMemoNote.h"
+#include "store/Repository.h"
+
+namespace {
+
+constexpr int kMsgSaveFailed = 15;    // "Save memo failed(%d)."
+constexpr int kMsgCantOpenMemo = 32;  // "Can't open memo"
+constexpr std::size_t kMaxOutputBytes = std::size_t{1} << 40;
+
+const std::string& OperandOr(const CliSession& session, std::size_t index,
+                             const std::string& fallback) {
+  const auto& operands = session.Args().operands;
+  return index < operands.size() ? operands[index] : fallback;
+}
+
+// The note's bytes in the device code page made into UTF-8 output with CR LF
+// as LF; every copy of the text is wiped.
+void AppendAsOutput(const SecureBytes& bytes, SecureBytes& out) {
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string converted;
+  if (GetACP() != CP_UTF8) {
+    std::u16string wide = ConvertToWide(view);
+    converted = ToUtf8(wide);
+    WipeString(wide);
+    view = converted;
+  }
+  // Note files are far below this; the bound also tells the compiler that
+  // the size cannot wrap around.
+  if (view.size() > kMaxOutputBytes) view = view.substr(0, kMaxOutputBytes);
+  out.resize(view.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < view.size(); ++i) {
+    if (view[i] == '\r' && i + 1 < view.size() && view[i + 1] == '\n') continue;
+    out[n++] = static_cast<std::uint8_t>(view[i]);
+  }
+  out.resize(n);
+  WipeString(converted);
+}
+
+// Reads a note's text (decrypting it); false after a report.
+bool ReadNote(CliSession& session, const Target& target, const std::string& shown,
+              SecureBytes& bytes) {
+  std::unique_ptr<MemoNote> note = NoteFromURI(target.uri);
+  if (!note) {
+    FailWith(kMsgCantOpenMemo, GetLastError(), shown);
+    return false;
+  }
+  if (!note->GetMemoBodyA(&session.Passwords(), bytes)) {
+    FailWith(kMsgCantOpenMemo, GetLastError(), shown);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunList(CliSession& session) {
+  Target folder = session.RootTarget();
+  const auto& operands = session.Args().operands;
+  if (!operands.empty() && !session.Resolve(operands[0], Want::kFolder, folder)) {
+    return kExitFailed;
+  }
+  DirectoryList list;
+  if (!list.Init(DirectoryList::kMakeURI | DirectoryList::kGetTitle, folder.uri.View()) ||
+      !list.Load(folder.fullPath + u"*.*")) {
+    return FailWith(kMsgCantOpenMemo, GetLastError(), OperandOr(session, 0, "."));
+  }
+  std::u16string out;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (list.IsFolder(i)) {
+      out += u"folder\t";
+    } else {
+      out += GetNoteType(list.GetFileName(i)) == kNoteTypeCrypted ? u"encrypted\t" : u"note\t";
+    }
+    out += list.GetTitle(i);
+    out += u'\t';
+    out += list.GetURI(i);
+    out += u'\n';
+  }
+  if (!WriteOut(ToUtf8(out))) return Fail(u"Can't write the listing");
+  return kExitOk;
+}
+
+int RunCat(CliSession& session) {
+  const std::string& operand = session.Args().operands[0];
+  Target target;
+  if (!session.Resolve(operand, Want::kNote, target)) return kExitFailed;
+  SecureBytes bytes;
+  if (!ReadNote(session, target, operand, bytes)) return kExitFailed;
+  SecureBytes out;
+  AppendAsOutput(bytes, out);
+  bytes.clear();
+  const bool written =
+      WriteOut(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  if (!written) return Fail(u"Can't write the memo to standard output");
+  return kExitOk;
+}
+
+int RunNew(CliSession& session) {
+  Target folder = session.RootTarget();
+  const auto& operands = session.Args().operands;
+  if (!operands.empty() && !session.Resolve(operands[0], Want::kFolder, folder)) {
+    return kExitFailed;
+  }
+  SecureText text;
+  if (!ReadNoteText(text)) return kExitFailed;
+
+  // Named as the program names a new note: from the headline, made unique
+  // in the folder; then saved through the repository like any other save.
+  PlainMemoNote note;
+  std::u16string headline;
+  if (!note.InitNewMemo(folder.relativePath, text.view(), headline)) {
+    return FailWith(kMsgSaveFailed, GetLastError(), OperandOr(session, 0, "."));
+  }
+  NoteURI uri;
+  if (!note.GetURI(uri)) return FailWith(kMsgSaveFailed, GetLastError(), "");
+  NoteURI saved;
+  if (!Repository::Instance().Update(uri, text.view(), saved, headline)) {
+    return FailWith(kMsgSaveFailed, GetLastError(), ToUtf8(uri.View()));
+  }
+  WriteLine(saved.View());
+  return kExitOk;
+}
+
+int RunSave(CliSession& session) {
+  const std::string& operand = session.Args().operands[0];
+  Target target;
+  if (!session.Resolve(operand, Want::kNote, target)) return kExitFailed;
+  SecureText text;
+  if (!ReadNoteText(text)) return kExitFailed;
+
+  // The program saves only a note it has opened. For an encrypted note that
+  // proves the password: without this step a mistyped password (typed twice
+  // the same) would silently re-encrypt the note under a new one.
+  if (Repository::Instance().IsEncrypted(target.uri)) {
+    SecureBytes current;
+    if (!ReadNote(session, target, operand, current)) return kExitFailed;
+  }
+  NoteURI saved;
+  std::u16string headline;
+  if (!Repository::Instance().Update(target.uri, text.view(), saved, headline)) {
+    return FailWith(kMsgSaveFailed, GetLastError(), operand);
+  }
+  WriteLine(saved.View());
+  return kExitOk;
+}
