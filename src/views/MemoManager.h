@@ -40,6 +40,9 @@ class MemoManager {
   bool Save(int* answer, bool createAnew);
   void Clear();
   bool IsCurrentNote(std::u16string_view uri) const;
+  // Empties the editor when its note lies in the folder `folderUri` (the
+  // folder was moved, renamed, deleted or converted, so the location is gone).
+  void ClearIfInside(std::u16string_view folderUri);
   void CloseCurrentNote();
   // Dialog 110 for the folder of `item` (nullptr: the selection). False only
   // when the folder could not be created; cancelling is no failure.

@@ -18,6 +18,8 @@ class EditWindow : public QPlainTextEdit {
 
  public:
   EditWindow(SimpleEditor* editor, bool wrap, QWidget* parent);
+  // The edit control's own handling of a key (no filtering).
+  void BaseKeyPress(QKeyEvent* event) { QPlainTextEdit::keyPressEvent(event); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -1,0 +1,231 @@
+#include "views/MemoManager.h"
+
+#include "foundation/MessageBox.h"
+#include "foundation/SecureBuffer.h"
+#include "foundation/Strings.h"
+#include "search/SearchEngine.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/CommandIds.h"
+#include "shell/SipState.h"
+#include "store/MemoNote.h"
+#include "store/NoteURI.h"
+#include "store/NoteViewState.h"
+#include "store/PlainMemoNote.h"
+#include "store/Repository.h"
+#include "views/MemoDetailsView.h"
+#include "views/MemoSelectView.h"
+#include "views/NewFolderDialog.h"
+#include "views/ViewHost.h"
+#include "views/ViewSupport.h"
+
+MemoManager::MemoManager() = default;
+MemoManager::~MemoManager() = default;
+
+void MemoManager::Init(ViewHost* host, MemoDetailsView* details, MemoSelectView* select,
+                       PasswordManager* passwordManager) {
+  host_ = host;
+  detailsView_ = details;
+  selectView_ = select;
+  passwordManager_ = passwordManager;
+  if (selectView_) selectView_->SetMemoManager(this);
+  if (detailsView_) detailsView_->SetMemoManager(this);
+}
+
+bool MemoManager::Load(const NoteURI& uri) {
+  std::unique_ptr<MemoNote> note = NoteFromURI(uri);
+  if (!note) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  SecureText text;
+  bool ok = note->GetMemoBody(passwordManager_, text);
+  // A wrong password: the password manager asks again.
+  while (!ok && GetLastError() == ERROR_INVALID_PASSWORD) {
+    ok = note->GetMemoBody(passwordManager_, text);
+  }
+  if (!ok) {
+    DWORD code = GetLastError();
+    detailsView_->SetMemo(Msg(32), 0, true);
+    SetLastError(code);
+    return false;
+  }
+  std::int32_t caret = 0;
+  if (!ReadViewState(RootFolder(), note->GetMemoPath(), caret)) caret = 0;
+  bool readOnly = Property::Instance().openReadOnly != 0;
+  if (!readOnly) {
+    bool attribute = false;
+    if (!note->IsReadOnly(attribute)) return false;
+    readOnly = attribute;
+  }
+  detailsView_->SetMemo(text.view(), caret, readOnly);
+  detailsView_->SetLocation(uri.View());
+  return true;
+}
+
+void MemoManager::StoreCaret() {
+  if (!Property::Instance().keepCaret || !detailsView_ || !detailsView_->GetLocation()) return;
+  if (detailsView_->GetCaretIndex() == detailsView_->GetLoadedCaretIndex()) return;
+  NoteURI uri;
+  if (!uri.Init(detailsView_->GetLocation())) return;
+  (void)WriteViewState(RootFolder(), uri.GetFilePath(), detailsView_->GetCaretIndex());
+}
+
+bool MemoManager::CreateNewNote(std::u16string_view text, const NoteURI* model) {
+  // The folder of the tree's selection; the root folder when nothing (or a
+  // virtual folder) is selected.
+  std::u16string folderPath;
+  NoteURI selected;
+  if (selectView_ && selectView_->GetURI(selected) && selected.GetRepositoryName() == u"default") {
+    NoteURI folder = selected;
+    if (selected.IsLeaf() && !selected.GetParent(folder)) return false;
+    folderPath = folder.GetFilePath();
+  }
+  TreeNode folderNode =
+      selectView_ ? selectView_->ShowItemByPath(folderPath, false, true) : nullptr;
+  if (!folderNode) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::unique_ptr<MemoNote> note;
+  if (model) {
+    std::unique_ptr<MemoNote> modelNote = NoteFromURI(*model);
+    if (!modelNote) return false;
+    note = modelNote->GetNewInstance();
+  } else {
+    note = std::make_unique<PlainMemoNote>();
+  }
+  if (!note) return false;
+  std::u16string headline;
+  if (!note->InitNewMemo(folderPath, text, headline)) return false;
+  NoteURI uri;
+  if (!note->GetURI(uri)) return false;
+  selectView_->InsertNoteItem(folderNode, uri, headline, false, false);
+  detailsView_->SetLocation(uri.View());
+  return true;
+}
+
+bool MemoManager::Save(int* answer, bool createAnew) {
+  if (answer) *answer = IDOK;
+  if (!detailsView_->IsModified() || detailsView_->IsReadOnly()) {
+    StoreCaret();
+    return true;
+  }
+  if (answer) {
+    if (Property::Instance().disableSaveDlg) {
+      *answer = IDOK;
+    } else {
+      *answer = ShowMessageBox(Msg(30), Msg(31), MB_YESNOCANCEL | MB_ICONQUESTION);
+      if (*answer == IDNO || *answer == IDCANCEL) return true;
+    }
+  }
+  SecureText text;
+  if (!detailsView_->GetMemo(text)) return false;
+
+  if (createAnew && detailsView_->GetLocation()) {
+    NoteURI model;
+    if (!model.Init(detailsView_->GetLocation())) return false;
+    if (!CreateNewNote(text.view(), &model)) return false;
+  } else if (!detailsView_->GetLocation()) {
+    if (!CreateNewNote(text.view(), nullptr)) return false;
+    if (host_) host_->SetTitle(nullptr);
+  }
+
+  const std::u16string oldLocation(detailsView_->GetLocation());
+  NoteURI uri;
+  if (!uri.Init(oldLocation)) return false;
+  NoteURI newUri;
+  std::u16string headline;
+  if (!Repository::Instance().Update(uri, text.view(), newUri, headline)) return false;
+  detailsView_->ResetModify();
+  if (selectView_) selectView_->UpdateNoteItem(oldLocation, newUri, headline);
+  if (host_) host_->EnableCommand(kCmdSave, false);
+  detailsView_->SetLocation(newUri.View());
+  if (host_) host_->SetTitle(&newUri);
+  StoreCaret();
+  return true;
+}
+
+void MemoManager::Clear() {
+  if (detailsView_) detailsView_->Clear();
+}
+
+bool MemoManager::IsCurrentNote(std::u16string_view uri) const {
+  const char16_t* location = detailsView_ ? detailsView_->GetLocation() : nullptr;
+  return location && WcsICmp(location, uri) == 0;
+}
+
+void MemoManager::ClearIfInside(std::u16string_view folderUri) {
+  const char16_t* location = detailsView_ ? detailsView_->GetLocation() : nullptr;
+  if (!location || folderUri.empty()) return;
+  std::u16string_view current(location);
+  if (current.size() >= folderUri.size() &&
+      WcsICmp(current.substr(0, folderUri.size()), folderUri) == 0) {
+    Clear();
+    if (host_) host_->SetTitle(nullptr);
+  }
+}
+
+void MemoManager::CloseCurrentNote() {
+  if (host_) host_->CloseNote(true);
+}
+
+bool MemoManager::NewFolder(QWidget* owner, TreeViewItem* item) {
+  SipInfo sip;
+  const bool sipKnown = GetSipInfo(&sip);
+  SetSipVisible(true);
+  std::u16string name;
+  int result = 0;
+  {
+    NewFolderDialog dialog(owner);
+    result = dialog.exec();
+    name = dialog.Name();
+  }
+  if (sipKnown) SetSipVisible(sip.on);
+  if (result != QDialog::Accepted) return true;
+
+  TrimTrailingSpaces(name);
+  StripTrailingBackslashes(name);
+  // The name becomes one label of the tree, and a label must be exactly the
+  // folder's name: no separators, no "." or "..".
+  if (name.empty() || name == u"." || name == u".." ||
+      name.find_first_of(u"\\/") != std::u16string::npos) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  std::u16string path;
+  TreeNode node = selectView_->GetCurrentFolder(path, item);
+  std::u16string dir = RootFolder();
+  dir.append(u"\\");
+  dir.append(path);
+  dir.append(name);
+  if (!CreateDirectoryW(dir)) return false;
+  selectView_->InsertFolder(node, name);
+  return true;
+}
+
+bool MemoManager::GetCurrentFolderPath(std::u16string& path) const {
+  path.clear();
+  NoteURI uri;
+  bool have = false;
+  if (detailsView_ && detailsView_->GetLocation()) have = uri.Init(detailsView_->GetLocation());
+  if (!have && selectView_) have = selectView_->GetURI(uri);
+  if (!have || uri.GetRepositoryName() != u"default") return true;
+  NoteURI folder = uri;
+  if (uri.IsLeaf() && !uri.GetParent(folder)) return false;
+  path = folder.GetFilePath();
+  StripTrailingBackslashes(path);
+  return true;
+}
+
+void MemoManager::SetSearchEngine(std::unique_ptr<SearchEngine> engine) {
+  searchEngine_ = std::move(engine);
+}
+
+void MemoManager::SelectAll() {
+  if (detailsView_) detailsView_->SelectAll();
+}
+
+bool MemoManager::Search(bool fromTop, bool forward, bool showMessage) {
+  return detailsView_ && detailsView_->Search(fromTop, forward, showMessage);
+}

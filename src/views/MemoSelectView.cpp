@@ -1,0 +1,876 @@
+#include "views/MemoSelectView.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include <memory>
+
+#include "foundation/MessageBox.h"
+#include "foundation/Strings.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/CommandIds.h"
+#include "shell/MenuBar.h"
+#include "shell/ModalMessageBox.h"
+#include "store/MemoNote.h"
+#include "store/NoteURI.h"
+#include "store/NoteURIIterator.h"
+#include "store/Repository.h"
+#include "vfolder/VFManager.h"
+#include "views/MemoManager.h"
+#include "views/TreeViewFileItem.h"
+#include "views/TreeViewFileLink.h"
+#include "views/TreeViewFolderItem.h"
+#include "views/TreeViewVirtualFolderRoot.h"
+#include "views/ViewHost.h"
+#include "views/ViewSupport.h"
+
+static void InitViewResources() { Q_INIT_RESOURCE(nerlo); }
+
+namespace {
+
+constexpr int kNodeType = QTreeWidgetItem::UserType + 1;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr qsizetype kMaxLabel = 259;
+
+// A node owns the item that stands for it; a placeholder has none.
+class ItemNode : public QTreeWidgetItem {
+ public:
+  explicit ItemNode(TreeViewItem* item) : QTreeWidgetItem(kNodeType), item_(item) {}
+  TreeViewItem* Item() const { return item_.get(); }
+  TreeViewItem* Release() { return item_.release(); }
+  void Attach(TreeViewItem* item) { item_.reset(item); }
+
+ private:
+  std::unique_ptr<TreeViewItem> item_;
+};
+
+ItemNode* AsNode(QTreeWidgetItem* node) {
+  return node && node->type() == kNodeType ? static_cast<ItemNode*>(node) : nullptr;
+}
+
+bool StartsWithNoCase(std::u16string_view label, std::u16string_view prefix) {
+  return label.size() >= prefix.size() && WcsICmp(label.substr(0, prefix.size()), prefix) == 0;
+}
+
+std::function<QAction*(QMenu*)>& MenuChooser() {
+  static std::function<QAction*(QMenu*)> chooser;
+  return chooser;
+}
+
+struct CommandBit {
+  int command;
+  unsigned bit;
+};
+// The main menu commands that follow the selected item.
+constexpr CommandBit kMenuCommands[] = {
+    {kCmdDelete, kOpDelete},    {kCmdRename, kOpRename},   {kCmdEncrypt, kOpEncrypt},
+    {kCmdDecrypt, kOpDecrypt},  {kCmdNewMemo, kOpNewMemo}, {kCmdNewFolder, kOpNewFolder},
+    {kCmdCut, kOpCut},          {kCmdCopy, kOpCopy},       {kCmdPaste, kOpPaste},
+    {kCmdQuickFilter, kOpFind},
+};
+// The fixed rows of the tap-and-hold menu.
+constexpr CommandBit kContextCommands[] = {
+    {kCmdCut, kOpCut},
+    {kCmdCopy, kOpCopy},
+    {kCmdPaste, kOpPaste},
+    {kCmdEncrypt, kOpEncrypt},
+    {kCmdDecrypt, kOpDecrypt},
+    {kCmdFind, kOpFind},
+    {kCmdNewFolder, kOpNewFolder},
+    {kCmdDelete, kOpDelete},
+    {kCmdRename, kOpRename},
+    {kCmdJumpToOriginal, kOpJumpOriginal},
+};
+
+}  // namespace
+
+// Label editing: the edited text is committed only when the item's Rename
+// agrees; otherwise the old label stays.
+class MemoSelectLabelDelegate : public QStyledItemDelegate {
+ public:
+  explicit MemoSelectLabelDelegate(MemoSelectView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || committing_) return;
+    // A message box during the rename takes the focus from the editor,
+    // which commits again; that second commit is the same edit.
+    committing_ = true;
+    QTreeWidgetItem* node = view_->itemFromIndex(index);
+    const bool keep = node && view_->EndLabelEdit(node, FromQ(line->text()));
+    committing_ = false;
+    if (keep) QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
+ private:
+  MemoSelectView* view_;
+  mutable bool committing_ = false;
+};
+
+MemoSelectView::MemoSelectView(QWidget* parent) : QTreeWidget(parent) {
+  InitViewResources();
+  setObjectName(QStringLiteral("MemoSelect"));
+  setProperty("controlId", kTreeControlId);
+  setColumnCount(1);
+  setHeaderHidden(true);
+  setRootIsDecorated(false);
+  setIconSize(QSize(24, 24));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setExpandsOnDoubleClick(true);
+  setItemDelegate(new MemoSelectLabelDelegate(this));
+  for (int i = 0; i < 11; ++i) {
+    images_.append(QIcon(QStringLiteral(":/icons/tree/%1.png").arg(i, 2, 10, QChar(u'0'))));
+  }
+  connect(this, &QTreeWidget::itemExpanded, this, &MemoSelectView::OnItemExpanded);
+  connect(this, &QTreeWidget::itemCollapsed, this, &MemoSelectView::OnItemCollapsed);
+  connect(this, &QTreeWidget::currentItemChanged, this, &MemoSelectView::OnCurrentChanged);
+}
+
+MemoSelectView::~MemoSelectView() {
+  clipboardItem_ = nullptr;
+  // Items go with their nodes; no notification may reach a half-destroyed view.
+  disconnect(this, nullptr, this, nullptr);
+  clear();
+}
+
+bool MemoSelectView::Create(QWidget* parent, const QFont* font) {
+  if (parent) setParent(parent);
+  if (font) setFont(*font);
+  hide();
+  return true;
+}
+
+ViewHost* MemoSelectView::Host() const { return memoManager_ ? memoManager_->Host() : nullptr; }
+
+bool MemoSelectView::Init(VFManager* vfManager) {
+  DeleteAllItems();
+  noteRoot_ = InsertContainerItem(nullptr, Msg(7), new TreeViewFolderItem, true);
+  if (!noteRoot_) return false;
+  ExpandNode(noteRoot_);
+  virtualRoot_ =
+      InsertContainerItem(nullptr, Msg(68), new TreeViewVirtualFolderRoot(vfManager), true);
+  return virtualRoot_ != nullptr;
+}
+
+void MemoSelectView::DeleteAllItems() {
+  clipboardItem_ = nullptr;
+  clipboardMode_ = 0;
+  const bool old = inExpandHandler_;
+  inExpandHandler_ = true;
+  clear();
+  inExpandHandler_ = old;
+  noteRoot_ = nullptr;
+  virtualRoot_ = nullptr;
+}
+
+void MemoSelectView::Show(bool show) {
+  if (!show && QWidget::mouseGrabber() == this) releaseMouse();
+  setVisible(show);
+  update();
+}
+
+void MemoSelectView::SetTreeFont(const QFont& font) { setFont(font); }
+
+// ---------------------------------------------------------------- nodes
+
+TreeViewItem* MemoSelectView::GetItem(TreeNode node) const {
+  ItemNode* n = AsNode(node);
+  return n ? n->Item() : nullptr;
+}
+
+TreeViewItem* MemoSelectView::GetSelectedItem(TreeNode* node) const {
+  TreeNode current = currentItem();
+  if (node) *node = current;
+  return GetItem(current);
+}
+
+int MemoSelectView::NodeImage(TreeNode node) const {
+  if (!node) return -1;
+  QVariant v = node->data(0, kImageRole);
+  return v.isValid() ? v.toInt() : -1;
+}
+
+QIcon MemoSelectView::ImageIcon(int index) const {
+  return index >= 0 && index < images_.size() ? images_[index] : QIcon();
+}
+
+void MemoSelectView::SetNodeImage(TreeNode node, int image) {
+  if (!node) return;
+  node->setData(0, kImageRole, image);
+  node->setIcon(0, ImageIcon(image));
+}
+
+void MemoSelectView::SetItemIcon(TreeViewItem* item, unsigned state) {
+  if (!item || !item->GetItemHandle()) return;
+  SetNodeImage(item->GetItemHandle(), item->GetIcon(this, state));
+}
+
+TreeNode MemoSelectView::MakeNode(TreeNode parent, std::u16string_view label, TreeViewItem* item,
+                                  int image, bool atEnd) {
+  auto* node = new ItemNode(item);
+  QString text = ToQ(label);
+  if (text.size() > kMaxLabel) text.truncate(kMaxLabel);
+  node->setText(0, text);
+  node->setFlags(node->flags() | Qt::ItemIsEditable);
+  SetNodeImage(node, image);
+  if (!parent) {
+    addTopLevelItem(node);
+  } else if (atEnd) {
+    parent->addChild(node);
+  } else {
+    // Folders before notes, each group by label without regard to case;
+    // a placeholder ends the walk.
+    const int order = item ? item->GetSortOrder() : 1;
+    const std::u16string key = FromQ(text);
+    int pos = 0;
+    for (int i = 0; i < parent->childCount(); ++i) {
+      TreeViewItem* sibling = GetItem(parent->child(i));
+      if (!sibling) break;
+      const int siblingOrder = sibling->GetSortOrder();
+      if (siblingOrder > order) break;
+      if (siblingOrder == order && WcsICmp(FromQ(parent->child(i)->text(0)), key) > 0) break;
+      pos = i + 1;
+    }
+    parent->insertChild(pos, node);
+  }
+  if (item) item->SetItemHandle(node);
+  return node;
+}
+
+void MemoSelectView::AddPlaceholder(TreeNode node) {
+  auto* placeholder = new ItemNode(nullptr);
+  placeholder->setFlags(placeholder->flags() & ~Qt::ItemIsEditable);
+  node->addChild(placeholder);
+}
+
+void MemoSelectView::DeleteNodeTree(TreeNode node) {
+  if (!node) return;
+  // The clipboard item may sit anywhere below the node.
+  if (clipboardItem_) {
+    for (TreeNode n = clipboardItem_->GetItemHandle(); n; n = n->parent()) {
+      if (n == node) {
+        clipboardItem_ = nullptr;
+        clipboardMode_ = 0;
+        break;
+      }
+    }
+  }
+  if (node == noteRoot_) noteRoot_ = nullptr;
+  if (node == virtualRoot_) virtualRoot_ = nullptr;
+  delete node;
+}
+
+void MemoSelectView::DeleteChildren(TreeNode node) {
+  if (!node) return;
+  while (node->childCount() > 0) DeleteNodeTree(node->child(node->childCount() - 1));
+}
+
+void MemoSelectView::DeleteItem(TreeNode node) {
+  const bool old = inExpandHandler_;
+  inExpandHandler_ = true;
+  DeleteNodeTree(node);
+  inExpandHandler_ = old;
+}
+
+TreeNode MemoSelectView::InsertNoteItem(TreeNode parent, const NoteURI& uri,
+                                        std::u16string_view label, bool atEnd, bool link) {
+  std::unique_ptr<MemoNote> note = NoteFromURI(uri);
+  if (!note) return nullptr;
+  const int image = note->GetMemoIcon();
+  note.reset();
+  TreeViewFileItem* item = link ? new TreeViewFileLink : new TreeViewFileItem;
+  item->SetURI(uri);
+  return MakeNode(parent, label, item, image, atEnd);
+}
+
+TreeNode MemoSelectView::InsertContainerItem(TreeNode parent, std::u16string_view label,
+                                             TreeViewItem* item, bool atEnd) {
+  if (!item) return nullptr;
+  TreeNode node = MakeNode(parent, label, item, item->GetIcon(this, kIconInserting), atEnd);
+  AddPlaceholder(node);
+  return node;
+}
+
+bool MemoSelectView::InsertFolder(TreeNode parent, std::u16string_view name) {
+  if (!parent) return true;
+  if (parent->isExpanded() || parent->childCount() == 0) {
+    InsertContainerItem(parent, name, new TreeViewFolderItem, false);
+  }
+  ExpandNode(parent);
+  return true;
+}
+
+// ---------------------------------------------------------------- expanding
+
+void MemoSelectView::ExpandNode(TreeNode node) {
+  if (!node) return;
+  if (node->isExpanded()) return;
+  node->setExpanded(true);
+}
+
+void MemoSelectView::OnItemExpanded(QTreeWidgetItem* node) {
+  if (inExpandHandler_) return;
+  TreeViewItem* item = GetItem(node);
+  if (!item) return;
+  inExpandHandler_ = true;
+  DeleteChildren(node);
+  SetNodeImage(node, item->GetIcon(this, kIconExpanding));
+  if (item->IsContainer()) item->Expand(this);
+  inExpandHandler_ = false;
+  if (node->childCount() == 0) CollapseNode(node);
+}
+
+void MemoSelectView::CollapseNode(TreeNode node) {
+  TreeViewItem* item = GetItem(node);
+  if (!item) return;
+  const bool old = inExpandHandler_;
+  inExpandHandler_ = true;
+  DeleteChildren(node);
+  AddPlaceholder(node);
+  node->setExpanded(false);
+  SetNodeImage(node, item->GetIcon(this, kIconCollapsing));
+  inExpandHandler_ = old;
+}
+
+void MemoSelectView::OnItemCollapsed(QTreeWidgetItem* node) {
+  if (inExpandHandler_) return;
+  CollapseNode(node);
+}
+
+void MemoSelectView::CollapseVirtualFolderRoot() {
+  if (virtualRoot_ && virtualRoot_->isExpanded()) CollapseNode(virtualRoot_);
+}
+
+bool MemoSelectView::AddVirtualFolder(const VFDefinition& definition) {
+  auto* root = dynamic_cast<TreeViewVirtualFolderRoot*>(GetItem(virtualRoot_));
+  if (!root) return false;
+  if (!virtualRoot_->isExpanded()) {
+    ExpandNode(virtualRoot_);
+    return true;
+  }
+  if (!root->GetVFManager()) return false;
+  root->SetSinkView(this);
+  const bool ok = root->GetVFManager()->DeliverOne(definition, *root);
+  root->SetSinkView(nullptr);
+  return ok;
+}
+
+// ---------------------------------------------------------------- locations
+
+bool MemoSelectView::GetURIString(std::u16string& uri, TreeNode node) const {
+  if (!node) node = currentItem();
+  TreeViewItem* item = GetItem(node);
+  if (!item) return false;
+  auto* self = const_cast<MemoSelectView*>(this);
+  if (!item->IsContainer()) return item->GetLocationPart(self, uri);
+  std::u16string path;
+  for (TreeNode n = node; n; n = n->parent()) {
+    TreeViewItem* nodeItem = GetItem(n);
+    std::u16string part;
+    if (!nodeItem || !nodeItem->GetLocationPart(self, part)) return false;
+    if (part.size() > static_cast<std::size_t>(kMaxLabel)) part.resize(kMaxLabel);
+    path.insert(0, part + u"/");
+  }
+  uri = u"nerlo://" + path;
+  return true;
+}
+
+bool MemoSelectView::GetURI(NoteURI& uri, TreeNode node) const {
+  std::u16string text;
+  if (!GetURIString(text, node)) return false;
+  return uri.Init(text);
+}
+
+std::u16string MemoSelectView::GetPathOfItem(TreeNode node) const {
+  std::u16string path;
+  for (TreeNode n = node; n && n->parent(); n = n->parent()) {
+    std::u16string label = FromQ(n->text(0));
+    if (label.size() > static_cast<std::size_t>(kMaxLabel)) label.resize(kMaxLabel);
+    path.insert(0, label + u"\\");
+  }
+  if (path.size() > static_cast<std::size_t>(kMaxLabel)) path.resize(kMaxLabel);
+  return path;
+}
+
+TreeNode MemoSelectView::GetCurrentFolder(std::u16string& path, TreeViewItem* item) const {
+  TreeNode node = item ? item->GetItemHandle() : currentItem();
+  if (!node || !GetItem(node)) {
+    path.clear();
+    return topLevelItem(0);
+  }
+  if (!GetItem(node)->IsContainer() && node->parent()) node = node->parent();
+  path = GetPathOfItem(node);
+  return node;
+}
+
+TreeNode MemoSelectView::TopNodeFor(std::u16string_view repository) const {
+  if (repository == u"default") return noteRoot_;
+  if (repository == u"@vfolder") return virtualRoot_;
+  return nullptr;
+}
+
+TreeNode MemoSelectView::FindChildByPrefix(TreeNode node, std::u16string_view segment) const {
+  for (int i = 0; i < node->childCount(); ++i) {
+    TreeNode child = node->child(i);
+    if (!GetItem(child)) continue;
+    if (StartsWithNoCase(FromQ(child->text(0)), segment)) return child;
+  }
+  return nullptr;
+}
+
+TreeNode MemoSelectView::FindItemByURI(std::u16string_view uriText) const {
+  NoteURI uri;
+  if (!uri.Init(uriText)) return nullptr;
+  TreeNode current = TopNodeFor(uri.GetRepositoryName());
+  if (!current) return nullptr;
+  NoteURIIterator it(uri);
+  if (!it.Init()) return nullptr;
+  for (it.First(); it.Current(); it.Next()) {
+    std::u16string_view segment(it.Current());
+    if (it.IsLeaf() && segment.size() > 3) segment.remove_suffix(4);
+    TreeNode child = FindChildByPrefix(current, segment);
+    if (child) current = child;
+  }
+  return current;
+}
+
+TreeNode MemoSelectView::ShowItemByURI(const NoteURI& uri, bool select, bool open) {
+  TreeNode current = TopNodeFor(uri.GetRepositoryName());
+  if (!current) return nullptr;
+  ExpandNode(current);
+  if (select) SelectNode(current);
+  NoteURIIterator it(uri);
+  if (!it.Init()) return nullptr;
+  TreeNode lastFound = nullptr;
+  for (it.First(); it.Current(); it.Next()) {
+    std::u16string segment(it.Current());
+    TreeNode child = nullptr;
+    if (it.IsLeaf()) {
+      std::u16string headline;
+      if (!Repository::Instance().GetHeadline(uri, headline)) return nullptr;
+      child = FindChildByPrefix(current, headline);
+    } else {
+      child = FindChildByPrefix(current, segment);
+    }
+    if (!child) continue;
+    current = child;
+    lastFound = child;
+    if (GetItem(child)->IsContainer()) ExpandNode(child);
+  }
+  if (select) SelectNode(current);
+  if (lastFound) GetItem(lastFound)->OpenNote(this, open ? 1u : 0u);
+  return current;
+}
+
+TreeNode MemoSelectView::ShowItemByPath(std::u16string_view path, bool select, bool open) {
+  NoteURI uri;
+  if (!uri.InitByNotePath(path)) return nullptr;
+  return ShowItemByURI(uri, select, open);
+}
+
+bool MemoSelectView::UpdateNoteItem(std::u16string_view oldUri, const NoteURI& newUri,
+                                    std::u16string_view label) {
+  TreeNode node = FindItemByURI(oldUri);
+  // FindItemByURI stops at the deepest node it reaches; only the note's own
+  // node may be replaced, never the folder it stopped at.
+  auto* item = dynamic_cast<TreeViewFileItem*>(GetItem(node));
+  if (!item || WcsICmp(item->GetURI().View(), oldUri) != 0) return true;
+  if (newUri.View() != oldUri) {
+    TreeNode parent = node->parent();
+    const bool wasLink = dynamic_cast<TreeViewFileLink*>(item) != nullptr;
+    setCurrentItem(nullptr);
+    DeleteItem(node);
+    node = InsertNoteItem(parent, newUri, label, false, wasLink);
+    if (!node) return false;
+  }
+  SelectNode(node);
+  return true;
+}
+
+bool MemoSelectView::UpdateItemStatusNotify(TreeViewItem* item, std::u16string_view label) {
+  ItemNode* node = AsNode(item ? item->GetItemHandle() : nullptr);
+  if (!node || node->Item() != item) return false;
+  TreeNode parent = node->parent();
+  // The item lives on in the new node.
+  node->Release();
+  const bool wasClipboard = clipboardItem_ == item;
+  DeleteItem(node);
+  if (wasClipboard) clipboardItem_ = item;
+  TreeNode fresh = MakeNode(parent, label, item, item->GetIcon(this, kIconInserting), false);
+  if (!fresh) {
+    if (clipboardItem_ == item) clipboardItem_ = nullptr;
+    delete item;
+    return false;
+  }
+  SelectNode(fresh);
+  return true;
+}
+
+void MemoSelectView::SelectNode(TreeNode node) {
+  const bool old = userInput_;
+  userInput_ = false;
+  setCurrentItem(node);
+  userInput_ = old;
+}
+
+// ---------------------------------------------------------------- commands
+
+void MemoSelectView::Cut(TreeViewItem* item) {
+  if (!item || !item->IsOperationEnabled(this, kOpCut)) return;
+  if (clipboardItem_) SetItemIcon(clipboardItem_, kIconUnmarked);
+  SetItemIcon(item, kIconMarked);
+  clipboardItem_ = item;
+  clipboardMode_ = 1;
+}
+
+void MemoSelectView::Copy(TreeViewItem* item) {
+  if (!item || !item->IsOperationEnabled(this, kOpCopy)) return;
+  if (clipboardItem_) SetItemIcon(clipboardItem_, kIconUnmarked);
+  SetItemIcon(item, kIconMarked);
+  clipboardItem_ = item;
+  clipboardMode_ = 0;
+}
+
+void MemoSelectView::Paste() {
+  TreeViewItem* selected = GetSelectedItem();
+  if (!clipboardItem_ || !selected || !selected->IsOperationEnabled(this, kOpPaste)) return;
+  std::u16string errorText;
+  if (clipboardMode_ == 1) {
+    TreeNode source = clipboardItem_->GetItemHandle();
+    if (clipboardItem_->Move(memoManager_, this, errorText)) {
+      DeleteItem(source);
+    } else {
+      ShowMessageBox(errorText.empty() ? std::u16string(Msg(49)) : errorText, kCaptionError,
+                     MB_ICONERROR);
+    }
+  } else {
+    if (!clipboardItem_->Copy(memoManager_, this, errorText)) {
+      ShowMessageBox(errorText.empty() ? std::u16string(Msg(50)) : errorText, kCaptionError,
+                     MB_ICONERROR);
+    }
+  }
+}
+
+void MemoSelectView::EncryptItem(TreeViewItem* item) {
+  if (!item || !item->IsOperationEnabled(this, kOpEncrypt)) return;
+  if (!item->Encrypt(memoManager_, this))
+    ShowMsgCode(47, GetLastError(), kCaptionError, MB_ICONERROR);
+}
+
+void MemoSelectView::DecryptItem(TreeViewItem* item) {
+  if (!item || !item->IsOperationEnabled(this, kOpDecrypt)) return;
+  if (!item->Decrypt(memoManager_, this))
+    ShowMsgCode(48, GetLastError(), kCaptionError, MB_ICONERROR);
+}
+
+void MemoSelectView::DeleteItemCommand(TreeViewItem* item) {
+  if (!item || !item->IsOperationEnabled(this, kOpDelete)) return;
+  TreeNode node = item->GetItemHandle();
+  if (item->Delete(memoManager_, this)) DeleteItem(node);
+}
+
+bool MemoSelectView::BeginLabelEdit(TreeNode node) {
+  TreeViewItem* item = GetItem(node);
+  if (!item || !item->IsOperationEnabled(this, kOpRename)) return false;
+  scrollToItem(node);
+  editItem(node, 0);
+  return true;
+}
+
+bool MemoSelectView::EndLabelEdit(TreeNode node, std::u16string_view newText) {
+  TreeViewItem* item = GetItem(node);
+  if (!item) return false;
+  // Confirming the label as it was changes nothing; asking the repository
+  // would only report the note's own file as "existing".
+  if (newText == FromQ(node->text(0))) return false;
+  return item->Rename(memoManager_, this, newText);
+}
+
+void MemoSelectView::OpenSelected() {
+  TreeNode node = nullptr;
+  TreeViewItem* item = GetSelectedItem(&node);
+  if (!item) return;
+  if (item->IsContainer()) {
+    if (node->isExpanded()) {
+      CollapseNode(node);
+    } else {
+      ExpandNode(node);
+    }
+    return;
+  }
+  item->OpenNote(this, 1);
+}
+
+bool MemoSelectView::OnCommand(int command) {
+  TreeNode node = nullptr;
+  TreeViewItem* item = GetSelectedItem(&node);
+  switch (command) {
+    case kCmdAction:
+      OpenSelected();
+      return true;
+    case kCmdEncrypt:
+      EncryptItem(item);
+      return true;
+    case kCmdDecrypt:
+      DecryptItem(item);
+      return true;
+    case kCmdDelete:
+      DeleteItemCommand(item);
+      return true;
+    case kCmdCopy:
+      Copy(item);
+      return true;
+    case kCmdPaste:
+      Paste();
+      return true;
+    case kCmdCut:
+      Cut(item);
+      return true;
+    case kCmdRename:
+      BeginLabelEdit(node);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MemoSelectView::OnHotKey(int hotKeyId) {
+  if (hotKeyId < kHotKeyAppButton1 || hotKeyId > kHotKeyAppButton5) return false;
+  OpenSelected();
+  return true;
+}
+
+void MemoSelectView::OnGetFocus() {
+  if (ViewHost* host = Host()) host->SwitchPane(kPaneTree);
+  UpdateMenus();
+}
+
+void MemoSelectView::UpdateMenus() {
+  ViewHost* host = Host();
+  if (!host) return;
+  TreeViewItem* item = GetSelectedItem();
+  if (item) {
+    for (const CommandBit& c : kMenuCommands) {
+      host->EnableCommand(c.command, item->IsOperationEnabled(this, c.bit));
+    }
+    return;
+  }
+  for (int command :
+       {kCmdDelete, kCmdRename, kCmdEncrypt, kCmdDecrypt, kCmdCut, kCmdCopy, kCmdPaste}) {
+    host->EnableCommand(command, false);
+  }
+}
+
+// ---------------------------------------------------------------- input
+
+void MemoSelectView::OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+  (void)previous;
+  TreeViewItem* item = GetItem(current);
+  if (!item) return;
+  UpdateMenus();
+  if (inExpandHandler_ || !userInput_) return;
+  ViewHost* host = Host();
+  if (host && host->TwoPanesOn()) {
+    if (memoManager_) memoManager_->SetTreeSearchRestart(true);
+    item->LoadNote(this, 0);
+  }
+}
+
+void MemoSelectView::OnEnterKey(TreeNode node) {
+  TreeViewItem* item = GetItem(node);
+  if (!item) return;
+  if (item->IsContainer()) {
+    if (node->isExpanded()) {
+      CollapseNode(node);
+    } else {
+      ExpandNode(node);
+    }
+    return;
+  }
+  item->LoadNote(this, 1);
+  if (ViewHost* host = Host()) host->SwitchPane(kPaneEditor);
+}
+
+void MemoSelectView::OnDoubleTap(TreeNode node) {
+  TreeViewItem* item = GetItem(node);
+  if (!item || item->IsContainer()) return;
+  item->LoadNote(this, 1);
+  if (ViewHost* host = Host()) host->PostSwitchView(kSwitchViewEditor);
+}
+
+void MemoSelectView::keyPressEvent(QKeyEvent* event) {
+  if (state() == QAbstractItemView::EditingState) {
+    QTreeWidget::keyPressEvent(event);
+    return;
+  }
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const int key = event->key();
+  TreeNode node = currentItem();
+  if (key == Qt::Key_Delete) {
+    if (ViewHost* host = Host()) {
+      host->OnCommand(kCmdDelete);
+    } else {
+      OnCommand(kCmdDelete);
+    }
+    return;
+  }
+  if (mods == Qt::ShiftModifier &&
+      (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Down)) {
+    TreeNode target = nullptr;
+    if (node) {
+      TreeNode parent = node->parent();
+      if (key == Qt::Key_Left) {
+        target = parent;
+      } else {
+        const int index = parent ? parent->indexOfChild(node) : indexOfTopLevelItem(node);
+        const int count = parent ? parent->childCount() : topLevelItemCount();
+        const int next = key == Qt::Key_Up ? index - 1 : index + 1;
+        if (next >= 0 && next < count) target = parent ? parent->child(next) : topLevelItem(next);
+      }
+    }
+    if (target) {
+      userInput_ = true;
+      setCurrentItem(target);
+      userInput_ = false;
+    }
+    return;
+  }
+  if (mods == Qt::ControlModifier && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X)) {
+    if (key == Qt::Key_C) Copy(GetItem(node));
+    if (key == Qt::Key_V) Paste();
+    if (key == Qt::Key_X) Cut(GetItem(node));
+    return;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    OnEnterKey(node);
+    return;
+  }
+  // Characters never reach the control (no search by typing).
+  if (!event->text().isEmpty()) return;
+  userInput_ = true;
+  QTreeWidget::keyPressEvent(event);
+  userInput_ = false;
+}
+
+void MemoSelectView::mousePressEvent(QMouseEvent* event) {
+  userInput_ = true;
+  QTreeWidget::mousePressEvent(event);
+  userInput_ = false;
+}
+
+void MemoSelectView::mouseDoubleClickEvent(QMouseEvent* event) {
+  TreeNode node = itemAt(event->position().toPoint());
+  TreeViewItem* item = GetItem(node);
+  if (item && !item->IsContainer()) {
+    OnDoubleTap(node);
+    return;
+  }
+  QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void MemoSelectView::focusInEvent(QFocusEvent* event) {
+  ViewHost* host = Host();
+  if (host && host->TwoPanesOn()) OnGetFocus();
+  QTreeWidget::focusInEvent(event);
+}
+
+void MemoSelectView::contextMenuEvent(QContextMenuEvent* event) {
+  ShowContextMenu(event->pos());
+  event->accept();
+}
+
+void MemoSelectView::SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser) {
+  MenuChooser() = std::move(chooser);
+}
+
+unsigned MemoSelectView::ContextMenuFlags(TreeNode node) const {
+  TreeViewItem* item = GetItem(node);
+  if (!item) return 0;
+  if (item->IsContainer()) return kTreeMenuFolder;
+  unsigned flags = kTreeMenuFile;
+  if (Property::Instance().useSoftwareAssoc) flags |= kTreeMenuUseAssoc;
+  auto* file = dynamic_cast<TreeViewFileItem*>(item);
+  if (file && !file->IsEncrypted()) flags |= kTreeMenuExternalOpen;
+  return flags;
+}
+
+void MemoSelectView::ShowContextMenu(const QPoint& viewportPos) {
+  TreeNode node = itemAt(viewportPos);
+  TreeViewItem* item = GetItem(node);
+  if (!item) return;
+  std::unique_ptr<QMenu> menu(MenuBar::BuildTreeContextMenu(ContextMenuFlags(node), this));
+  if (!menu) return;
+  for (const CommandBit& c : kContextCommands) {
+    if (QAction* action = FindMenuCommand(menu.get(), c.command)) {
+      action->setEnabled(item->IsOperationEnabled(this, c.bit));
+    }
+  }
+  QAction* chosen =
+      MenuChooser() ? MenuChooser()(menu.get()) : menu->exec(viewport()->mapToGlobal(viewportPos));
+  const int command = chosen && chosen->isEnabled() ? CommandOf(chosen) : 0;
+  menu.reset();
+  if (command != 0) RunContextCommand(node, command);
+}
+
+void MemoSelectView::RunContextCommand(TreeNode node, int command) {
+  TreeViewItem* item = GetItem(node);
+  if (!item) return;
+  switch (command) {
+    case kCmdJumpToOriginal:
+      if (auto* file = dynamic_cast<TreeViewFileItem*>(item);
+          file && item->IsOperationEnabled(this, kOpJumpOriginal)) {
+        const NoteURI target = file->GetURI();
+        ShowItemByURI(target, true, false);
+      }
+      break;
+    case kCmdOpenByExplorer:
+    case kCmdExtApp1:
+    case kCmdExtApp2:
+      SelectNode(node);
+      item->ExternalOpen(memoManager_, this, command - kCmdOpenByExplorer);
+      break;
+    case kCmdEncrypt:
+      EncryptItem(item);
+      break;
+    case kCmdDecrypt:
+      DecryptItem(item);
+      break;
+    case kCmdDelete:
+      DeleteItemCommand(item);
+      break;
+    case kCmdNewFolder:
+      if (memoManager_ && item->IsOperationEnabled(this, kOpNewFolder)) {
+        ModalScope modal;
+        if (!memoManager_->NewFolder(this, item)) ShowMsg(17, kCaptionError, MB_ICONERROR);
+      }
+      break;
+    case kCmdCopy:
+      Copy(item);
+      break;
+    case kCmdPaste:
+      Paste();
+      break;
+    case kCmdCut:
+      Cut(item);
+      break;
+    case kCmdFind:
+      if (item->IsOperationEnabled(this, kOpFind)) {
+        SelectNode(node);
+        if (ViewHost* host = Host()) host->OnCommand(kCmdFind);
+      }
+      break;
+    case kCmdRename:
+      BeginLabelEdit(node);
+      break;
+    default:
+      break;
+  }
+}

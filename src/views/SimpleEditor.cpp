@@ -1,0 +1,405 @@
+#include "views/SimpleEditor.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "foundation/MessageBox.h"
+#include "foundation/Strings.h"
+#include "search/SearchEngine.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/CommandIds.h"
+#include "shell/MenuBar.h"
+#include "views/DateStamp.h"
+#include "views/MemoManager.h"
+#include "views/ViewHost.h"
+#include "views/ViewSupport.h"
+
+namespace {
+
+std::function<QAction*(QMenu*)>& MenuChooser() {
+  static std::function<QAction*(QMenu*)> chooser;
+  return chooser;
+}
+
+// Program text (CR LF) to the widget's (LF).
+QString ToWidgetText(std::u16string_view text) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(text.size()));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    out.append(QChar(text[i]));
+  }
+  return out;
+}
+
+// The document's raw text with CR LF between lines. The raw text keeps every
+// character as typed (toPlainText would turn no-break spaces into spaces).
+void WidgetText(const QPlainTextEdit* edit, SecureText& out) {
+  QString raw = edit->document()->toRawText();
+  std::size_t breaks = 0;
+  for (QChar c : raw) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n') ++breaks;
+  }
+  out.resize(static_cast<std::size_t>(raw.size()) + breaks);
+  std::size_t k = 0;
+  for (QChar c : raw) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n') {
+      out[k++] = u'\r';
+      out[k++] = u'\n';
+    } else {
+      out[k++] = c.unicode();
+    }
+  }
+  raw.fill(QChar(0));
+}
+
+// A widget position counted with CR LF line breaks.
+int ToProgramIndex(const QPlainTextEdit* edit, int position) {
+  QTextBlock block = edit->document()->findBlock(position);
+  return position + (block.isValid() ? block.blockNumber() : 0);
+}
+
+// A program index (CR LF counted as two) to a widget position, clamped to
+// the text.
+int ToWidgetIndex(const QPlainTextEdit* edit, int index) {
+  QTextDocument* doc = edit->document();
+  int remaining = index;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    const int length = block.length() - 1;  // without the break
+    if (remaining <= length) return block.position() + remaining;
+    remaining -= length + 2;
+    if (remaining < 0) return block.position() + length;
+  }
+  return doc->characterCount() - 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- EditWindow
+
+EditWindow::EditWindow(SimpleEditor* editor, bool wrap, QWidget* parent)
+    : QPlainTextEdit(parent), editor_(editor) {
+  setObjectName(wrap ? QStringLiteral("c101") : QStringLiteral("c105"));
+  setProperty("windowClass", QStringLiteral("NerloSimpleEditor"));
+  setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+  connect(document(), &QTextDocument::modificationChanged, this, [this](bool) {
+    if (editor_->ActiveWindow() == this) editor_->NotifyStatus();
+  });
+}
+
+void EditWindow::keyPressEvent(QKeyEvent* event) {
+  if (editor_->FilterKey(this, event)) {
+    editor_->NotifyStatus();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+  editor_->NotifyStatus();
+}
+
+void EditWindow::keyReleaseEvent(QKeyEvent* event) { QPlainTextEdit::keyReleaseEvent(event); }
+
+void EditWindow::focusInEvent(QFocusEvent* event) {
+  editor_->OnGetFocus();
+  QPlainTextEdit::focusInEvent(event);
+}
+
+void EditWindow::mousePressEvent(QMouseEvent* event) {
+  editor_->NotifyTouched(true);
+  QPlainTextEdit::mousePressEvent(event);
+  editor_->NotifyStatus();
+}
+
+void EditWindow::contextMenuEvent(QContextMenuEvent* event) {
+  editor_->ShowContextMenu(this, event->globalPos());
+  event->accept();
+}
+
+void EditWindow::insertFromMimeData(const QMimeData* source) {
+  // Paste and drop change the text: refused while read-only.
+  if (editor_->IsReadOnly()) return;
+  QPlainTextEdit::insertFromMimeData(source);
+}
+
+// ---------------------------------------------------------------- SimpleEditor
+
+SimpleEditor::SimpleEditor(QObject* parent) : QObject(parent) {}
+
+SimpleEditor::~SimpleEditor() = default;
+
+bool SimpleEditor::Create(QWidget* parent, const QFont* font) {
+  wrapWindow_ = new EditWindow(this, true, parent);
+  noWrapWindow_ = new EditWindow(this, false, parent);
+  wrapWindow_->hide();
+  noWrapWindow_->hide();
+  active_ = wrapWindow_;
+  if (font) SetFont(*font);
+  SetTabstop();
+  return true;
+}
+
+void SimpleEditor::ApplyTabstop(EditWindow* window) {
+  if (!window) return;
+  const int stops = Property::Instance().tabstop > 0 ? Property::Instance().tabstop : 8;
+  window->setTabStopDistance(QFontMetricsF(window->font()).averageCharWidth() * stops);
+}
+
+void SimpleEditor::SetTabstop() {
+  ApplyTabstop(wrapWindow_);
+  ApplyTabstop(noWrapWindow_);
+}
+
+bool SimpleEditor::SetFolding(bool wrap) {
+  (void)wrap;
+  if (!active_) return false;
+  EditWindow* other = active_ == wrapWindow_ ? noWrapWindow_ : wrapWindow_;
+  const bool modified = active_->document()->isModified();
+  // The raw text keeps characters that toPlainText would change.
+  {
+    SecureText text;
+    WidgetText(active_, text);
+    other->setPlainText(ToWidgetText(text.view()));
+  }
+  other->document()->setModified(modified);
+  EditWindow* old = active_;
+  active_ = other;
+  if (visible_) {
+    old->hide();
+    active_->show();
+  }
+  old->setPlainText(QString());
+  NotifyStatus();
+  return true;
+}
+
+void SimpleEditor::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (callback_) callback_->OnReadOnlyChange(this);
+}
+
+void SimpleEditor::NotifyStatus() {
+  if (callback_) callback_->OnEditorModified(this);
+}
+
+void SimpleEditor::NotifyTouched(bool touched) {
+  if (callback_) callback_->SetEditorSearchRestart(touched);
+}
+
+void SimpleEditor::Show(bool show) {
+  if (!active_) return;
+  if (!show && QWidget::mouseGrabber() == active_) active_->releaseMouse();
+  active_->setVisible(show);
+  EditWindow* other = active_ == wrapWindow_ ? noWrapWindow_ : wrapWindow_;
+  other->hide();
+  visible_ = show;
+  active_->update();
+}
+
+void SimpleEditor::SetFocus() {
+  if (active_) active_->setFocus();
+}
+
+void SimpleEditor::SetFont(const QFont& font) {
+  if (wrapWindow_) wrapWindow_->setFont(font);
+  if (noWrapWindow_) noWrapWindow_->setFont(font);
+  SetTabstop();
+}
+
+void SimpleEditor::MoveWindow(int x, int y, int width, int height) {
+  if (wrapWindow_) wrapWindow_->setGeometry(x, y, width, height);
+  if (noWrapWindow_) noWrapWindow_->setGeometry(x, y, width, height);
+}
+
+bool SimpleEditor::OnCommand(int command) {
+  if (!active_) return false;
+  switch (command) {
+    case kCmdAction:
+      if (memoManager_ && memoManager_->Host()) memoManager_->Host()->PostCommand(kCmdReturnList);
+      return true;
+    case kCmdCopy:
+      active_->copy();
+      return true;
+    case kCmdPaste:
+      if (!readOnly_) active_->paste();
+      NotifyStatus();
+      return true;
+    case kCmdCut:
+      if (!readOnly_) active_->cut();
+      NotifyStatus();
+      return true;
+    case kCmdUndo:
+      if (!readOnly_) active_->undo();
+      NotifyStatus();
+      return true;
+    case kCmdInsertDate1:
+      InsertDateStamp(1);
+      return true;
+    case kCmdInsertDate2:
+      InsertDateStamp(2);
+      return true;
+    case kCmdToggleReadOnly:
+      SetReadOnly(!IsReadOnly());
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool SimpleEditor::OnHotKey(int hotKeyId) {
+  if (hotKeyId < kHotKeyAppButton1 || hotKeyId > kHotKeyAppButton5) return false;
+  if (memoManager_ && memoManager_->Host()) memoManager_->Host()->PostCommand(kCmdReturnList);
+  return true;
+}
+
+void SimpleEditor::OnGetFocus() {
+  if (callback_) callback_->OnEditorFocus(this);
+}
+
+void SimpleEditor::SetMemo(std::u16string_view text, int caret, bool readOnly) {
+  if (!active_) return;
+  SetReadOnly(readOnly);
+  loadedCaret_ = caret;
+  QString widgetText = ToWidgetText(text);
+  active_->setPlainText(widgetText);
+  widgetText.fill(QChar(0));
+  QTextCursor cursor = active_->textCursor();
+  cursor.setPosition(Property::Instance().keepCaret ? ToWidgetIndex(active_, caret) : 0);
+  active_->setTextCursor(cursor);
+  active_->ensureCursorVisible();
+  // The first layout may come later; scroll once more when it has.
+  QTimer::singleShot(0, active_, [w = active_] { w->ensureCursorVisible(); });
+  NotifyStatus();
+}
+
+bool SimpleEditor::GetMemo(SecureText& text) const {
+  if (!active_) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  WidgetText(active_, text);
+  return true;
+}
+
+bool SimpleEditor::IsModified() const { return active_ && active_->document()->isModified(); }
+
+void SimpleEditor::ResetModify() {
+  if (active_) active_->document()->setModified(false);
+}
+
+int SimpleEditor::GetCaretIndex() const {
+  if (!active_) return 0;
+  return ToProgramIndex(active_, active_->textCursor().selectionStart());
+}
+
+void SimpleEditor::SelectAll() {
+  if (!active_) return;
+  active_->setFocus();
+  active_->selectAll();
+}
+
+bool SimpleEditor::Search(bool fromTop, bool forward, bool showMessage) {
+  if (!active_ || !callback_) return false;
+  SearchEngine* engine = callback_->GetCurrentSearch(this, forward);
+  if (!engine) return false;
+  SecureText text;
+  if (!GetMemo(text)) return false;
+  const int start = fromTop ? 0 : GetCaretIndex();
+  const bool skip = !fromTop;
+  std::string bytes = ConvertToMultiByte(text.view());
+  const int startByte = static_cast<int>(
+      CountMultiByteBytes(text.view().substr(0, std::min<std::size_t>(start, text.size()))));
+  const bool found = forward ? engine->SearchForward(bytes, startByte, skip)
+                             : engine->SearchBackward(bytes, startByte, skip);
+  if (found) {
+    std::string_view all(bytes);
+    const int from = static_cast<int>(CountWideChars(all.substr(0, engine->MatchStart())));
+    const int to = static_cast<int>(CountWideChars(all.substr(0, engine->MatchEnd())));
+    QTextCursor cursor = active_->textCursor();
+    cursor.setPosition(ToWidgetIndex(active_, from));
+    cursor.setPosition(ToWidgetIndex(active_, to), QTextCursor::KeepAnchor);
+    active_->setTextCursor(cursor);
+    active_->ensureCursorVisible();
+  } else if (showMessage) {
+    ShowMessageBox(Msg(51), kCaptionNerlo, MB_ICONINFORMATION);
+  }
+  WipeString(bytes);
+  return found;
+}
+
+bool SimpleEditor::InsertDateStamp(int which) {
+  if (!active_ || readOnly_) return false;
+  std::u16string folder;
+  if (callback_) callback_->GetCurrentNotePath(this, folder);
+  const Property& p = Property::Instance();
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  std::u16string stamp;
+  if (!FormatDateStamp(stamp, which == 1 ? p.dateFormat1 : p.dateFormat2, folder, now)) {
+    ShowMsg(65, kCaptionError, MB_ICONERROR);
+    return false;
+  }
+  active_->textCursor().insertText(ToWidgetText(stamp));
+  NotifyStatus();
+  return true;
+}
+
+bool SimpleEditor::FilterKey(EditWindow* window, QKeyEvent* event) {
+  const int key = event->key();
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const bool ctrl = (mods & Qt::ControlModifier) != 0;
+  if (!event->text().isEmpty()) NotifyTouched(true);
+  if (readOnly_) {
+    if (key == Qt::Key_Delete) return true;
+    if (key == Qt::Key_Backspace || key == Qt::Key_Left || key == Qt::Key_Space ||
+        key == Qt::Key_Right) {
+      const int page =
+          key == Qt::Key_Backspace || key == Qt::Key_Left ? Qt::Key_PageUp : Qt::Key_PageDown;
+      QKeyEvent paging(QEvent::KeyPress, page, Qt::NoModifier);
+      window->BaseKeyPress(&paging);
+      return true;
+    }
+    if (ctrl && key == Qt::Key_C) return false;
+    // Characters other than Ctrl+C change nothing in a read-only note; keys
+    // that only move (arrows, Home, Page Down) still do.
+    if (!event->text().isEmpty()) return true;
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+        event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+      return true;
+    }
+    return false;
+  }
+  if (ctrl && (key == Qt::Key_Equal || key == Qt::Key_Plus || key == Qt::Key_1)) {
+    InsertDateStamp(1);
+    return true;
+  }
+  if (ctrl && (key == Qt::Key_Semicolon || key == Qt::Key_Colon || key == Qt::Key_2)) {
+    InsertDateStamp(2);
+    return true;
+  }
+  if (ctrl && key == Qt::Key_B) return true;
+  return false;
+}
+
+void SimpleEditor::SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser) {
+  MenuChooser() = std::move(chooser);
+}
+
+void SimpleEditor::ShowContextMenu(EditWindow* window, const QPoint& globalPos) {
+  std::unique_ptr<QMenu> menu(MenuBar::BuildEditorContextMenu(window));
+  if (!menu) return;
+  QAction* chosen = MenuChooser() ? MenuChooser()(menu.get()) : menu->exec(globalPos);
+  const int command = chosen ? CommandOf(chosen) : 0;
+  menu.reset();
+  if (command != 0) OnCommand(command);
+}

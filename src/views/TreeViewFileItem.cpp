@@ -1,0 +1,201 @@
+#include "views/TreeViewFileItem.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
+
+#include "foundation/MessageBox.h"
+#include "foundation/RepositoryErrors.h"
+#include "foundation/Strings.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "store/Repository.h"
+#include "store/URIOption.h"
+#include "views/MemoDetailsView.h"
+#include "views/MemoManager.h"
+#include "views/MemoSelectView.h"
+#include "views/ViewHost.h"
+#include "views/ViewSupport.h"
+
+namespace {
+
+bool TwoPanes(MemoManager* manager) {
+  return manager && manager->Host() && manager->Host()->TwoPanesOn();
+}
+
+}  // namespace
+
+bool TreeViewFileItem::SetURI(const NoteURI& uri) {
+  location_ = uri;
+  isEncrypted_ = Repository::Instance().IsEncrypted(uri);
+  return true;
+}
+
+bool TreeViewFileItem::IsOperationEnabled(MemoSelectView* view, unsigned op) const {
+  (void)view;
+  switch (op) {
+    case kOpEncrypt:
+      return !isEncrypted_;
+    case kOpDecrypt:
+      return isEncrypted_;
+    case kOpDelete:
+    case kOpRename:
+    case kOpNewMemo:
+    case kOpNewFolder:
+    case kOpCut:
+    case kOpCopy:
+    case kOpPaste:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TreeViewFileItem::Copy(MemoManager* manager, MemoSelectView* view, std::u16string& errorText) {
+  (void)manager, (void)errorText;
+  NoteURI dest;
+  if (!view->GetURI(dest)) return false;
+  if (dest.IsLeaf()) {
+    NoteURI parent;
+    if (!dest.GetParent(parent)) return false;
+    dest = parent;
+  }
+  TreeNode destNode = view->ShowItemByURI(dest, false, false);
+  URIOption option;
+  if (!Repository::Instance().Copy(location_, dest, option)) return false;
+  if (destNode && option.newUri && option.newHeadline) {
+    view->InsertNoteItem(destNode, *option.newUri, *option.newHeadline, false, false);
+  }
+  return true;
+}
+
+bool TreeViewFileItem::Move(MemoManager* manager, MemoSelectView* view, std::u16string& errorText) {
+  if (!Copy(manager, view, errorText)) return false;
+  if (TwoPanes(manager) && manager->IsCurrentNote(location_.View())) manager->Clear();
+  URIOption option;
+  return Repository::Instance().Delete(location_, option);
+}
+
+bool TreeViewFileItem::Rename(MemoManager* manager, MemoSelectView* view,
+                              std::u16string_view newName) {
+  (void)view;
+  URIOption option;
+  if (Repository::Instance().Rename(location_, newName, option)) {
+    const bool wasCurrent = manager && manager->IsCurrentNote(location_.View());
+    if (option.newUri) SetURI(*option.newUri);
+    // The open note moved with its file: a later save must go to the new name.
+    if (wasCurrent && manager->GetDetailsView()) {
+      manager->GetDetailsView()->SetLocation(location_.View());
+    }
+    return true;
+  }
+  DWORD code = GetLastError();
+  switch (code) {
+    case ERROR_ALREADY_EXISTS:
+      ShowMsg(58, kCaptionNerlo, MB_ICONWARNING);
+      break;
+    case ERROR_NO_DATA:
+      ShowMsg(57, kCaptionNerlo, MB_ICONWARNING);
+      break;
+    case kErrorRandomNameRename:
+      // A note under a random name keeps its name: nothing changed, and the
+      // label goes back to the headline it really has.
+      break;
+    default:
+      ShowMsgCode(59, code, kCaptionNerlo, MB_ICONERROR);
+      break;
+  }
+  SetLastError(code);
+  return false;
+}
+
+bool TreeViewFileItem::Delete(MemoManager* manager, MemoSelectView* view) {
+  (void)view;
+  if (ShowMessageBox(Msg(52), Msg(53), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  if (TwoPanes(manager) && manager->IsCurrentNote(location_.View())) manager->Clear();
+  URIOption option;
+  if (!Repository::Instance().Delete(location_, option)) {
+    ShowMsg(54, kCaptionError, MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+bool TreeViewFileItem::ChangeEncryption(MemoManager* manager, MemoSelectView* view, bool encrypt) {
+  if (isEncrypted_ == encrypt) return true;
+  const std::u16string oldLocation(location_.View());
+  if (TwoPanes(manager) && manager->IsCurrentNote(oldLocation)) {
+    // The user kept the note open (Cancel, or a failed save): leave it alone.
+    if (!manager->Host()->CloseNote(true)) return true;
+  }
+  URIOption option(URIOption::kEncrypted);
+  option.encrypted = encrypt;
+  if (!Repository::Instance().SetOption(location_, option)) {
+    DWORD code = GetLastError();
+    if (code == kErrorSourceLeftBehind) {
+      ShowMsg(encrypt ? 55 : 56, kCaptionNerlo, MB_ICONWARNING);
+    } else {
+      ShowMsg(encrypt ? 72 : 76, kCaptionNerlo, MB_ICONERROR);
+    }
+    SetLastError(code);
+    return false;
+  }
+  // The editor still showing the old file (reloaded after "No") would save
+  // to a name that is gone.
+  if (manager && manager->IsCurrentNote(oldLocation)) manager->Clear();
+  if (option.newUri) SetURI(*option.newUri);
+  isEncrypted_ = encrypt;
+  std::u16string headline = option.newHeadline ? *option.newHeadline : std::u16string();
+  if (!view->UpdateItemStatusNotify(this, headline)) {
+    ShowMessageBox(u"UpdateItemStatusNotify failed", u"DEBUG", MB_OK);
+    return false;
+  }
+  return true;
+}
+
+bool TreeViewFileItem::Encrypt(MemoManager* manager, MemoSelectView* view) {
+  return ChangeEncryption(manager, view, true);
+}
+
+bool TreeViewFileItem::Decrypt(MemoManager* manager, MemoSelectView* view) {
+  return ChangeEncryption(manager, view, false);
+}
+
+bool TreeViewFileItem::ExternalOpen(MemoManager* manager, MemoSelectView* view, int kind) {
+  (void)manager, (void)view;
+  std::u16string path;
+  if (!Repository::Instance().GetPhysicalPath(location_, path)) return false;
+  const QString hostFile = HostPath(path);
+  if (kind == kOpenByAssociation) return QDesktopServices::openUrl(QUrl::fromLocalFile(hostFile));
+  const std::u16string& program =
+      kind == kOpenByExtApp1 ? Property::Instance().extApp1 : Property::Instance().extApp2;
+  if ((kind != kOpenByExtApp1 && kind != kOpenByExtApp2) || program.empty()) return false;
+  // The program gets the file as its one argument; no shell sees the name.
+  return QProcess::startDetached(HostPath(program), {hostFile});
+}
+
+int TreeViewFileItem::GetIcon(MemoSelectView* view, unsigned state) const {
+  (void)view;
+  const bool marked = !(state & kIconInserting) && (state & kIconMarked);
+  if (isEncrypted_) return marked ? kImageCryptNoteMarked : kImageCryptNote;
+  return marked ? kImagePlainNoteMarked : kImagePlainNote;
+}
+
+bool TreeViewFileItem::GetLocationPart(MemoSelectView* view, std::u16string& part) const {
+  (void)view;
+  if (!location_.IsValid()) return false;
+  part.assign(location_.View());
+  return true;
+}
+
+bool TreeViewFileItem::OpenNote(MemoSelectView* view, unsigned flags) {
+  ViewHost* host = view->Host();
+  if (host) host->OpenNote(location_.View(), flags);
+  return true;
+}
+
+bool TreeViewFileItem::LoadNote(MemoSelectView* view, unsigned flags) {
+  ViewHost* host = view->Host();
+  if (host) host->PreviewNote(location_.View(), (flags & 1) != 0);
+  return true;
+}

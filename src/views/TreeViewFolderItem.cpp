@@ -1,0 +1,245 @@
+#include "views/TreeViewFolderItem.h"
+
+#include <QDesktopServices>
+#include <QTreeWidgetItem>
+#include <QUrl>
+
+#include "foundation/MessageBox.h"
+#include "foundation/RepositoryErrors.h"
+#include "settings/MessageTable.h"
+#include "store/DirectoryList.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "store/URIOption.h"
+#include "views/MemoManager.h"
+#include "views/MemoSelectView.h"
+#include "views/ViewHost.h"
+#include "views/ViewSupport.h"
+
+namespace {
+
+// The save question before the folder changes; false when the user kept
+// the note open.
+bool CloseOpenNote(MemoManager* manager) {
+  if (!manager || !manager->Host()) return true;
+  return manager->Host()->CloseNote(true);
+}
+
+}  // namespace
+
+bool TreeViewFolderItem::IsNoteRoot() const {
+  return GetItemHandle() != nullptr && GetItemHandle()->parent() == nullptr;
+}
+
+bool TreeViewFolderItem::IsOperationEnabled(MemoSelectView* view, unsigned op) const {
+  (void)view;
+  switch (op) {
+    case kOpDelete:
+    case kOpRename:
+    case kOpCut:
+    case kOpCopy:
+      return !IsNoteRoot();
+    case kOpEncrypt:
+    case kOpDecrypt:
+    case kOpNewMemo:
+    case kOpNewFolder:
+    case kOpPaste:
+    case kOpFind:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TreeViewFolderItem::CopyOrMove(MemoManager* manager, MemoSelectView* view,
+                                    std::u16string& errorText, bool move) {
+  if (!CloseOpenNote(manager)) return false;
+  NoteURI source;
+  if (!view->GetURI(source, GetItemHandle())) return false;
+  // The destination is taken before the collapse, which may delete a
+  // selected child of this folder.
+  NoteURI dest;
+  if (!view->GetURI(dest)) return false;
+  if (dest.IsLeaf()) {
+    NoteURI parent;
+    if (!dest.GetParent(parent)) return false;
+    dest = parent;
+  }
+  if (move) view->CollapseNode(GetItemHandle());
+  TreeNode destNode = view->ShowItemByURI(dest, false, false);
+  URIOption option;
+  Repository& repository = Repository::Instance();
+  const bool ok =
+      move ? repository.Move(source, dest, option) : repository.Copy(source, dest, option);
+  if (!ok) {
+    if (GetLastError() == kErrorDestinationInsideSource) errorText.assign(Msg(113));
+    return false;
+  }
+  if (move && manager) manager->ClearIfInside(source.View());
+  std::u16string name;
+  if (option.newHeadline) {
+    name = *option.newHeadline;
+  } else if (!repository.GetHeadline(source, name)) {
+    return true;
+  }
+  if (destNode) view->InsertFolder(destNode, name);
+  return true;
+}
+
+bool TreeViewFolderItem::Move(MemoManager* manager, MemoSelectView* view,
+                              std::u16string& errorText) {
+  return CopyOrMove(manager, view, errorText, true);
+}
+
+bool TreeViewFolderItem::Copy(MemoManager* manager, MemoSelectView* view,
+                              std::u16string& errorText) {
+  return CopyOrMove(manager, view, errorText, false);
+}
+
+bool TreeViewFolderItem::Rename(MemoManager* manager, MemoSelectView* view,
+                                std::u16string_view newName) {
+  if (IsNoteRoot()) return false;
+  if (!CloseOpenNote(manager)) return false;
+  NoteURI uri;
+  if (!view->GetURI(uri, GetItemHandle())) return false;
+  view->CollapseNode(GetItemHandle());
+  URIOption option;
+  if (!Repository::Instance().Rename(uri, newName, option)) {
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS) {
+      ShowMsg(63, kCaptionNerlo, MB_ICONWARNING);
+    } else if (code == ERROR_NO_DATA) {
+      ShowMsg(62, kCaptionNerlo, MB_ICONWARNING);
+    } else {
+      ShowMsgCode(64, code, kCaptionNerlo, MB_ICONERROR);
+    }
+    return false;
+  }
+  if (manager) manager->ClearIfInside(uri.View());
+  return true;
+}
+
+bool TreeViewFolderItem::Delete(MemoManager* manager, MemoSelectView* view) {
+  if (IsNoteRoot()) return false;
+  if (ShowMessageBox(Msg(60), Msg(61), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  if (!CloseOpenNote(manager)) return false;
+  NoteURI uri;
+  if (!view->GetURI(uri, GetItemHandle())) return false;
+  view->CollapseNode(GetItemHandle());
+  URIOption option;
+  if (!Repository::Instance().Delete(uri, option)) {
+    switch (GetLastError()) {
+      case kErrorForeignFile:
+        ShowMsg(26, kCaptionNerlo, MB_ICONWARNING);
+        break;
+      case kErrorRemoveFileFailed:
+        ShowMsg(27, kCaptionNerlo, MB_ICONERROR);
+        break;
+      case kErrorRemoveDirectoryFailed:
+        ShowMsg(25, kCaptionNerlo, MB_ICONERROR);
+        break;
+      default:
+        ShowMsg(54, kCaptionNerlo, MB_ICONERROR);
+        break;
+    }
+    return false;
+  }
+  if (manager) manager->ClearIfInside(uri.View());
+  return true;
+}
+
+bool TreeViewFolderItem::ChangeEncryption(MemoManager* manager, MemoSelectView* view,
+                                          bool encrypt) {
+  if (IsNoteRoot()) return true;
+  if (ShowMessageBox(Msg(encrypt ? 69 : 73), Msg(encrypt ? 70 : 74),
+                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+    return true;
+  }
+  if (!CloseOpenNote(manager)) return true;
+  NoteURI uri;
+  if (!view->GetURI(uri, GetItemHandle())) return false;
+  view->CollapseNode(GetItemHandle());
+  URIOption option(URIOption::kEncrypted);
+  option.encrypted = encrypt;
+  if (Repository::Instance().SetOption(uri, option)) {
+    if (manager) manager->ClearIfInside(uri.View());
+    return true;
+  }
+  DWORD code = GetLastError();
+  if (code == kErrorNoPassword) {
+    ShowMsg(42, kCaptionNerlo, MB_ICONINFORMATION);
+    return true;
+  }
+  if (manager) manager->ClearIfInside(uri.View());
+  ShowMsg(encrypt ? 72 : 76, kCaptionNerlo, MB_ICONERROR);
+  SetLastError(code);
+  return false;
+}
+
+bool TreeViewFolderItem::Encrypt(MemoManager* manager, MemoSelectView* view) {
+  return ChangeEncryption(manager, view, true);
+}
+
+bool TreeViewFolderItem::Decrypt(MemoManager* manager, MemoSelectView* view) {
+  return ChangeEncryption(manager, view, false);
+}
+
+bool TreeViewFolderItem::ExternalOpen(MemoManager* manager, MemoSelectView* view, int kind) {
+  (void)manager;
+  if (kind != kOpenByAssociation) return false;
+  std::u16string path = RootFolder();
+  path.append(u"\\");
+  path.append(view->GetPathOfItem(GetItemHandle()));
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(HostPath(path)));
+}
+
+bool TreeViewFolderItem::ShownExpanded(MemoSelectView* view, unsigned state) const {
+  (void)view;
+  if (state & kIconCollapsing) return false;
+  return (state & kIconExpanding) || (GetItemHandle() && GetItemHandle()->isExpanded());
+}
+
+int TreeViewFolderItem::GetIcon(MemoSelectView* view, unsigned state) const {
+  if (state & kIconInserting) return kImageFolder;
+  const bool expanded = ShownExpanded(view, state);
+  const bool marked =
+      !(state & kIconUnmarked) && ((state & kIconMarked) || view->ClipboardItem() == this);
+  if (marked) return expanded ? kImageFolderOpenMarked : kImageFolderMarked;
+  return expanded ? kImageFolderOpen : kImageFolder;
+}
+
+bool TreeViewFolderItem::GetLocationPart(MemoSelectView* view, std::u16string& part) const {
+  (void)view;
+  if (!GetItemHandle()) return false;
+  if (IsNoteRoot()) {
+    part.assign(u"default");
+    return true;
+  }
+  part = FromQ(GetItemHandle()->text(0));
+  return true;
+}
+
+bool TreeViewFolderItem::Expand(MemoSelectView* view) {
+  TreeNode node = GetItemHandle();
+  std::u16string prefix;
+  if (!node || !view->GetURIString(prefix, node)) return false;
+  std::u16string pattern = RootFolder();
+  pattern.append(u"\\");
+  pattern.append(view->GetPathOfItem(node));
+  pattern.append(u"*.*");
+  DirectoryList list;
+  if (!list.Init(DirectoryList::kMakeURI | DirectoryList::kGetTitle, prefix)) return false;
+  if (!list.Load(pattern)) return false;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (list.IsFolder(i)) {
+      if (!view->InsertContainerItem(node, list.GetFileName(i), new TreeViewFolderItem, true)) {
+        return false;
+      }
+    } else {
+      NoteURI uri;
+      if (!uri.Init(list.GetURI(i))) return false;
+      if (!view->InsertNoteItem(node, uri, list.GetTitle(i), true, false)) return false;
+    }
+  }
+  return true;
+}

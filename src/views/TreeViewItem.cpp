@@ -1,0 +1,21 @@
+#include "views/TreeViewItem.h"
+
+bool TreeViewItem::IsOperationEnabled(MemoSelectView* view, unsigned op) const {
+  (void)view;
+  return (op & (kOpNewMemo | kOpNewFolder | kOpCut | kOpCopy | kOpPaste)) != 0;
+}
+
+bool TreeViewItem::OpenNote(MemoSelectView* view, unsigned flags) {
+  (void)view, (void)flags;
+  return true;
+}
+
+bool TreeViewItem::LoadNote(MemoSelectView* view, unsigned flags) {
+  (void)view, (void)flags;
+  return true;
+}
+
+bool TreeViewItem::Expand(MemoSelectView* view) {
+  (void)view;
+  return false;
+}
