@@ -97,8 +97,16 @@ std::uint64_t PasswordManager::TimeoutTicks() {
   return minutes > 0 ? static_cast<std::uint64_t>(minutes * kTicksPerMinute) : 0;
 }
 
+void PasswordManager::DeferTimeout() { timeoutDeferrals_.fetch_add(1); }
+
+void PasswordManager::EndDeferTimeout() {
+  if (timeoutDeferrals_.load() > 0) timeoutDeferrals_.fetch_sub(1);
+}
+
+bool PasswordManager::IsTimeoutDeferred() const { return timeoutDeferrals_.load() > 0; }
+
 void PasswordManager::CheckTimeout() {
-  if (!HasPassword()) return;
+  if (IsTimeoutDeferred() || !HasPassword()) return;
   FILETIME now = GetSystemTimeAsFileTime();
   FILETIME last = lastAccess_.load();
   // A clock set back gives no time-out rather than a huge unsigned interval.

@@ -70,6 +70,12 @@ class PasswordManager {
   // Tells the owner of a time-out when a password is held and more than
   // PassTimeOut minutes passed since the last activity.
   void CheckTimeout();
+  // While deferred (calls nest) CheckTimeout does nothing, so a tree search
+  // keeps the password it is using until it has ended; the first check
+  // after the last EndDeferTimeout acts on an overdue time-out.
+  void DeferTimeout();
+  void EndDeferTimeout();
+  bool IsTimeoutDeferred() const;
 
   // True when `password` matches the 33-byte fingerprint (version 1, salt,
   // hash). False on mismatch; false with ERROR_INVALID_DATA when the version
@@ -94,4 +100,5 @@ class PasswordManager {
   SecureBytes password_;
   bool held_ = false;
   std::atomic<FILETIME> lastAccess_{0};
+  std::atomic<int> timeoutDeferrals_{0};
 };

@@ -1,0 +1,84 @@
+#include "search/dialogs/FindDialog.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+
+#include "settings/Property.h"
+#include "settings/dialogs/HistoryCombo.h"
+#include "shell/ModalMessageBox.h"
+#include "shell/SipState.h"
+#include "ui_dialog121.h"
+
+NERLO_DIALOG_TEMPLATE(121, Ui::Dialog121);
+
+namespace {
+
+constexpr std::u16string_view kHistoryValue = u"SearchHistory";
+
+constexpr DialogTextPair kTexts[] = {
+    {FindDialog::kLabelId, 254},
+    {FindDialog::kCaseSensitiveId, 208},
+    {FindDialog::kIncludeEncryptedId, 209},
+    {FindDialog::kFileNameId, 210},
+    {FindDialog::kDirectionGroupId, 255},
+    {FindDialog::kUpId, 256},
+    {FindDialog::kDownId, 257},
+};
+
+bool IsChecked(QDialog* dialog, int id) {
+  auto* button = DialogItemAs<QAbstractButton>(dialog, id);
+  return button && button->isChecked();
+}
+
+void SetChecked(QDialog* dialog, int id, bool checked) {
+  if (auto* button = DialogItemAs<QAbstractButton>(dialog, id)) button->setChecked(checked);
+}
+
+}  // namespace
+
+int FindDialog::Run(QWidget* owner) {
+  // The soft input panel is up while the string is typed and goes back to
+  // how it was afterwards.
+  SipInfo sip;
+  const bool sipKnown = GetSipInfo(&sip);
+  SetSipVisible(true);
+  const int ended = DoModal(kTemplateId, owner);
+  if (sipKnown) SetSipVisible(sip.on);
+  return ended == IDOK ? IDOK : IDCANCEL;
+}
+
+void FindDialog::OnInit(QDialog* dialog) {
+  SetDialogTexts(dialog, 253, kTexts);
+  if (auto* combo = DialogItemAs<QComboBox>(dialog, kComboId)) {
+    LoadHistory(combo, kHistoryValue);
+    combo->setFocus();
+    if (combo->lineEdit()) combo->lineEdit()->selectAll();
+  }
+  for (int id : {kCaseSensitiveId, kIncludeEncryptedId, kFileNameId}) SetChecked(dialog, id, false);
+  SetChecked(dialog, kDownId, true);
+  // Encrypted notes, file names and the direction only mean something for
+  // a walk over the tree; the editor searches its own text forward.
+  for (int id : {kIncludeEncryptedId, kFileNameId, kUpId, kDownId}) {
+    if (QWidget* item = DialogItem(dialog, id)) item->setEnabled(listMode_);
+  }
+}
+
+bool FindDialog::OnOK() {
+  QDialog* dialog = Window();
+  auto* combo = DialogItemAs<QComboBox>(dialog, kComboId);
+  if (!combo) return false;
+  const std::u16string text = combo->currentText().toStdU16String();
+  // OK with nothing typed leaves the dialog open.
+  if (text.empty()) return false;
+  options_.text = text;
+  options_.caseSensitive = IsChecked(dialog, kCaseSensitiveId);
+  options_.includeEncrypted = IsChecked(dialog, kIncludeEncryptedId);
+  options_.findToFileName = IsChecked(dialog, kFileNameId);
+  options_.up = IsChecked(dialog, kUpId);
+  // A history that cannot be written costs the user nothing but the list;
+  // the search itself goes on.
+  (void)SaveHistory(combo, kHistoryValue, text, kSearchHistoryLimit);
+  return true;
+}
