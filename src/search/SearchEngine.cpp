@@ -5,8 +5,13 @@
 #include "foundation/SecureBuffer.h"
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
+#include "search/LiteralPrefilter.h"
+#include "search/NoteFileReader.h"
 #include "search/OnigCodePage.h"
 #include "store/MemoNote.h"
+#include "store/PlainMemoNote.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -24,6 +29,7 @@ struct SearchEngine::Compiled {
   OnigRegex regex = nullptr;
   OnigRegion* region = nullptr;
   OnigEncoding encoding = nullptr;
+  LiteralPrefilter prefilter;
 
   Compiled() = default;
   Compiled(const Compiled&) = delete;
@@ -125,6 +131,7 @@ bool SearchEngine::Prepare(std::u16string_view pattern, bool caseSensitive,
     }
     return false;
   }
+  compiled->prefilter.Build(pattern_, compiled->encoding, !caseSensitive);
   compiled_ = std::move(compiled);
   caseSensitive_ = caseSensitive;
   return true;
@@ -141,7 +148,13 @@ bool SearchEngine::SearchForward(std::string_view text, int start, bool skipOne)
   const OnigUChar* s = str + from;
   // An offset inside a multibyte character moves on to the next character,
   // so that a trail byte is never taken for a character of its own.
-  if (s < end) s = onigenc_get_right_adjust_char_head(compiled_->encoding, str, s);
+  // In a run of stray trail bytes (a note in another code page) the library
+  // finds the character's head before the offset, and the adjusted start
+  // would lie behind it: a forward search must never begin before it.
+  if (s < end) {
+    const OnigUChar* head = onigenc_get_right_adjust_char_head(compiled_->encoding, str, s);
+    if (head > s) s = head;
+  }
   return compiled_->Search(str, end, s, matchStart_, matchEnd_);
 }
 
@@ -162,6 +175,9 @@ bool SearchEngine::SearchBackward(std::string_view text, int start, bool skipOne
 }
 
 SearchNoteResult SearchEngine::SearchText(std::string_view text) {
+  // Only a yes or no is wanted here: a text without any literal the pattern
+  // must begin with cannot match, and the library is spared the scan.
+  if (compiled_ && !compiled_->prefilter.MayMatch(text)) return kNoteNotMatched;
   return SearchForward(text, 0, false) ? kNoteMatched : kNoteNotMatched;
 }
 
@@ -175,6 +191,16 @@ SearchNoteResult SearchEngine::SearchNote(MemoNote& note) {
     return SearchText(name);
   }
   if (note.IsEncrypted() && !includeEncrypted_) return kNoteNotMatched;
+  if (typeid(note) == typeid(PlainMemoNote)) {
+    // A plain note is its file's bytes as they are: read them straight into
+    // the reader's buffer (kept from note to note) and search them there.
+    if (!reader_) reader_ = std::make_unique<NoteFileReader>();
+    std::string_view text;
+    if (!reader_->Read(note.GetFullPath(), text)) return kNoteUnreadable;
+    SearchNoteResult result = SearchText(text);
+    reader_->Wipe();
+    return result;
+  }
   SecureBytes bytes;  // wiped when it goes
   if (!note.GetMemoBodyA(passwordManager_, bytes)) return kNoteUnreadable;
   return SearchText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class MemoNote;
+class NoteFileReader;
 class PasswordManager;
 
 // The answer of SearchNote, with the values callers have always used.
@@ -51,6 +52,8 @@ class SearchEngine {
   // it). The decrypted text is wiped before it is freed.
   [[nodiscard]] SearchNoteResult SearchNote(MemoNote& note);
   // The same for a note's text already in hand (device code page bytes).
+  // A text that cannot match may be turned down before the library sees it;
+  // MatchStart/MatchEnd then keep their values.
   [[nodiscard]] SearchNoteResult SearchText(std::string_view text);
 
   // A new engine with the same options and the pattern compiled again;
@@ -78,4 +81,5 @@ class SearchEngine {
   bool includeEncrypted_ = false;
   std::unique_ptr<Compiled> compiled_;
   PasswordManager* passwordManager_ = nullptr;
+  std::unique_ptr<NoteFileReader> reader_;  // the read buffer of SearchNote
 };

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "foundation/Strings.h"
 #include "platform/Win32.h"
 #include "search/SearchEngine.h"
 #include "settings/Property.h"
@@ -269,6 +270,72 @@ TEST_F(SearchNoteTest, VanishedNoteIsUnreadable) {
   EXPECT_EQ(Search(u"gone.txt", u"x", false), kNoteUnreadable);
   // By file name the missing file does not matter.
   EXPECT_EQ(Search(u"gone.txt", u"gone", true), kNoteMatched);
+}
+
+}  // namespace
+
+namespace {
+
+// The yes-or-no note search turns texts down early when they lack every
+// literal the pattern must begin with; it must never change an answer.
+TEST_F(SearchEngineTest, QuickRejectionNeverChangesTheAnswer) {
+  const std::u16string patterns[] = {
+      u"zeppelin|dirigible",
+      u"ab*c",
+      u"x?yz",
+      u"a{2}b",
+      u"^abc",
+      u"abc$",
+      u"a\\|b",
+      u"[|]ab",
+      u"(a|b)c",
+      u"(?i)AB",
+      u"a|",
+      u"ab|.c",
+      u"\u8868|q",
+      u"q\u8868*r",
+      u"\\\\",
+      u"ab+",
+  };
+  const std::u16string texts[] = {
+      u"",
+      u"zeppelin",
+      u"a dirigible",
+      u"ac",
+      u"abbbc",
+      u"yz",
+      u"aab",
+      u"xabc",
+      u"abc\nz",
+      u"a|b",
+      u"|ab",
+      u"bc",
+      u"AB",
+      u"ZC",
+      u"\u8868",
+      u"qr",
+      u"q\u8868\u8868r",
+      u"\\",
+      u"x\u8868\\",
+      u"ab",
+  };
+  for (UINT page : {65001u, 932u}) {
+    SetACPForTesting(page);
+    for (bool caseSensitive : {true, false}) {
+      for (const std::u16string& pattern : patterns) {
+        SearchEngine& engine = Compile(pattern, caseSensitive);
+        for (const std::u16string& wide : texts) {
+          std::string text;
+          ASSERT_TRUE(WideToMultiByte(CP_ACP, wide, text));
+          SCOPED_TRACE(testing::Message()
+                       << "page " << page << " case " << caseSensitive << " pattern "
+                       << ToUtf8(pattern) << " text " << ToUtf8(wide));
+          const bool full = engine.SearchForward(text, 0, false);
+          EXPECT_EQ(engine.SearchText(text), full ? kNoteMatched : kNoteNotMatched);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "search/LiteralPrefilter.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsSpecial(unsigned char c) { return std::strchr(".^$|()[]{}*+?\\", c) != nullptr && c != 0; }
+
+bool IsQuantifier(unsigned char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
+
+unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+// Length of the character at `i`, kept inside the pattern.
+std::size_t CharLength(std::string_view p, std::size_t i, OnigEncoding encoding) {
+  int length = ONIGENC_MBC_ENC_LEN(encoding, reinterpret_cast<const OnigUChar*>(p.data() + i));
+  if (length < 1) length = 1;
+  return std::min<std::size_t>(static_cast<std::size_t>(length), p.size() - i);
+}
+
+// The literal an alternative must begin with: its characters up to the
+// first one with a meaning of its own, less the last one when a quantifier
+// follows it (it may then be absent or repeated).
+std::string LeadingLiteral(std::string_view branch, OnigEncoding encoding) {
+  std::size_t i = 0;
+  while (i < branch.size() && branch[i] == '^') ++i;
+  std::string literal;
+  std::size_t lastStart = 0;
+  while (i < branch.size()) {
+    const auto c = static_cast<unsigned char>(branch[i]);
+    const std::size_t length = CharLength(branch, i, encoding);
+    if (length == 1 && IsSpecial(c)) {
+      if (IsQuantifier(c) && !literal.empty()) literal.resize(lastStart);
+      break;
+    }
+    lastStart = literal.size();
+    literal.append(branch.substr(i, length));
+    i += length;
+  }
+  return literal;
+}
+
+bool FindFolded(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  const auto first = static_cast<unsigned char>(needle[0]);
+  const std::size_t last = text.size() - needle.size();
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (FoldAscii(static_cast<unsigned char>(text[i])) != first) continue;
+    std::size_t k = 1;
+    while (k < needle.size() && FoldAscii(static_cast<unsigned char>(text[i + k])) ==
+                                    static_cast<unsigned char>(needle[k])) {
+      ++k;
+    }
+    if (k == needle.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void LiteralPrefilter::Build(std::string_view pattern, OnigEncoding encoding,
+                             bool asciiIgnoreCase) {
+  literals_.clear();
+  active_ = false;
+  ignoreCase_ = asciiIgnoreCase;
+
+  // Split at the unescaped "|" characters, walking whole characters so that
+  // a trail byte of a double-byte character is never taken for one. Groups
+  // and classes could hide a "|" of their own: with either present, only a
+  // pattern without any "|" is used (as one alternative).
+  std::vector<std::string_view> branches;
+  bool grouped = false;
+  bool bar = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < pattern.size();) {
+    const std::size_t length = CharLength(pattern, i, encoding);
+    if (length == 1) {
+      const char c = pattern[i];
+      if (c == '\\') {
+        i += 1;
+        if (i < pattern.size()) i += CharLength(pattern, i, encoding);
+        continue;
+      }
+      if (c == '(' || c == '[') grouped = true;
+      if (c == '|') {
+        bar = true;
+        branches.push_back(pattern.substr(start, i - start));
+        start = i + 1;
+      }
+    }
+    i += length;
+  }
+  branches.push_back(pattern.substr(start));
+  if (grouped && bar) return;
+
+  for (std::string_view branch : branches) {
+    std::string literal = LeadingLiteral(branch, encoding);
+    if (literal.empty()) {
+      literals_.clear();
+      return;
+    }
+    if (ignoreCase_) {
+      for (char& c : literal) c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
+    }
+    literals_.push_back(std::move(literal));
+  }
+  active_ = true;
+}
+
+bool LiteralPrefilter::MayMatch(std::string_view text) const {
+  if (!active_) return true;
+  for (const std::string& literal : literals_) {
+    if (ignoreCase_) {
+      if (FindFolded(text, literal)) return true;
+    } else if (memmem(text.data(), text.size(), literal.data(), literal.size()) != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,68 @@
+#include "search/NoteFileReader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/SecureBuffer.h"
+#include "platform/Win32.h"
+
+namespace {
+
+// Large enough for nearly every note in one read.
+constexpr std::size_t kInitialBuffer = 64 * 1024;
+
+}  // namespace
+
+NoteFileReader::~NoteFileReader() { Wipe(); }
+
+void NoteFileReader::Wipe() {
+  if (used_ > 0) SecureZero(buffer_.data(), used_);
+  used_ = 0;
+}
+
+bool NoteFileReader::Read(std::u16string_view fullPath, std::string_view& bytes) {
+  Wipe();
+  if (fullPath.empty() || fullPath.size() >= static_cast<std::size_t>(MAX_PATH)) {
+    SetLastError(fullPath.empty() ? ERROR_PATH_NOT_FOUND : ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  const std::string host = ToHostPath(fullPath);
+  // O_NONBLOCK: a FIFO that happens to carry a note's name must not hang the
+  // search; it makes no difference to a regular file.
+  int fd;
+  do {
+    fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int err = errno;
+    SetLastError(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrnoToWin32(err));
+    return false;
+  }
+  if (buffer_.size() < kInitialBuffer) buffer_.resize(kInitialBuffer);
+  bool ok = true;
+  for (;;) {
+    if (used_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    const std::size_t room = buffer_.size() - used_;
+    const ssize_t n = read(fd, buffer_.data() + used_, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      SetLastError(err == EISDIR ? ERROR_ACCESS_DENIED : ErrnoToWin32(err));
+      ok = false;
+      break;
+    }
+    used_ += static_cast<std::size_t>(n);
+    // A regular file gives fewer bytes than asked for only at its end, so a
+    // short read ends the file without the extra read that would return 0.
+    if (static_cast<std::size_t>(n) < room) break;
+  }
+  close(fd);
+  if (!ok) {
+    Wipe();
+    return false;
+  }
+  bytes = std::string_view(buffer_.data(), used_);
+  return true;
+}

@@ -1,0 +1,28 @@
+// Reads a plain note's bytes for searching with as few system calls as a
+// file allows: open, one read into a buffer kept from note to note, close.
+// The tree search and the grep stage read every note they pass, so this is
+// their hot path; the bytes are searched as they are, never converted.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+class NoteFileReader {
+ public:
+  NoteFileReader() = default;
+  ~NoteFileReader();
+  NoteFileReader(const NoteFileReader&) = delete;
+  NoteFileReader& operator=(const NoteFileReader&) = delete;
+
+  // The whole file at `fullPath` (inside form). False with the last error
+  // set (ERROR_FILE_NOT_FOUND for a file that has gone, ...). The bytes stay
+  // valid until the next Read or Wipe.
+  [[nodiscard]] bool Read(std::u16string_view fullPath, std::string_view& bytes);
+  // Overwrites what the last Read left in the buffer.
+  void Wipe();
+
+ private:
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
