@@ -11,8 +11,11 @@
 #include "crypt/dialogs/PasswordDialog.h"
 #include "foundation/MessageBox.h"
 #include "foundation/Strings.h"
+#include "settings/BookmarkList.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
+#include "settings/dialogs/BookmarkMenu.h"
+#include "settings/dialogs/OptionsDialog.h"
 #include "shell/FontFromSettings.h"
 #include "shell/MenuBar.h"
 #include "shell/ModalMessageBox.h"
@@ -51,6 +54,7 @@ MainFrame::~MainFrame() {
   passwordTimer_.stop();
   delete detailsView_;
   detailsView_ = nullptr;
+  bookmarks_.reset();
   menuBar_.reset();
   passwordManager_.ForgetPassword();
   passwordManager_.Init(nullptr);
@@ -75,6 +79,7 @@ bool MainFrame::CreateMembers() {
   selectView_->SetMemoManager(memoManager_.get());
   detailsView_->SetMemoManager(memoManager_.get());
   vfManager_ = std::make_unique<VFManager>();
+  bookmarks_ = std::make_unique<BookmarkList>(StoreBookmarkTitle);
   return vfManager_->Init(&passwordManager_);
 }
 
@@ -97,13 +102,17 @@ bool MainFrame::CreateWindowContents() {
   menuBar_ = std::make_unique<MenuBar>();
   connect(menuBar_.get(), &MenuBar::command, this, [this](int id) { OnCommand(id); });
 
-  // 3.-4. The settings. A first run has nothing to configure here but the
-  // defaults that Load filled in.
+  // 3.-4. The settings; a first run (or settings that cannot be read) asks
+  // for them first, and cancelling that ends the program with 1.
   bool firstRun = false;
-  if (!prop.Load(&firstRun)) {
-    quitRequested_ = true;
-    exitCode_ = 1;
-    return false;
+  if (!prop.Load(&firstRun) || firstRun) {
+    ModalScope modal;
+    if (ShowOptionsDialog(&prop, this, u"") != 1) {
+      quitRequested_ = true;
+      exitCode_ = 1;
+      QCoreApplication::exit(1);
+      return false;
+    }
   }
 
   // 5. The note store over the root folder with its three options.
@@ -156,6 +165,9 @@ bool MainFrame::CreateWindowContents() {
 
   // 14.
   SwitchPane(kPaneTree);
+
+  // 15. The bookmarks.
+  LoadBookmarks(menuBar_->GetBookmarkMenu(), *bookmarks_);
 
   // 16. The default note.
   NoteURI defaultNote;

@@ -25,6 +25,7 @@
 #include "shell/PaneLayout.h"
 #include "views/ViewHost.h"
 
+class BookmarkList;
 class MemoDetailsView;
 class MemoManager;
 class MemoSelectView;
@@ -36,8 +37,9 @@ class MainFrame : public QMainWindow,
                   public ViewHost,
                   public PasswordOwner,
                   public EventHookTarget {
-  Q_OBJECT
-
+  // No Q_OBJECT: the frame has no signals or slots of its own, and without a
+  // meta object the library's moc unit does not drag the frame (and through it
+  // every view) into each test that links a single widget of the library.
  public:
   // The editor's view of the frame: one field, the frame.
   class EditorCallback : public MemoDetailsViewCallback {
@@ -128,6 +130,7 @@ class MainFrame : public QMainWindow,
   MemoDetailsView* GetDetailsView() const { return detailsView_; }
   MemoManager* GetMemoManager() const { return memoManager_.get(); }
   VFManager* GetVFManager() const { return vfManager_.get(); }
+  BookmarkList* GetBookmarks() const { return bookmarks_.get(); }
   PasswordManager* GetPasswordManager() override { return &passwordManager_; }
   // The client widget that holds the panes and menu bars.
   QWidget* Client() const { return client_; }
@@ -181,6 +184,7 @@ class MainFrame : public QMainWindow,
   bool dragging_ = false;
   std::uint16_t split_ = 0;
   bool startedInList_ = false;
+  std::unique_ptr<BookmarkList> bookmarks_;
 
   QWidget* client_ = nullptr;
   PaneGeometry geometry_;

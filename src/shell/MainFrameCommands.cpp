@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "settings/BookmarkList.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
+#include "settings/dialogs/BookmarkMenu.h"
+#include "settings/dialogs/OptionsDialog.h"
 #include "shell/AboutDialog.h"
+#include "shell/FontFromSettings.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuBar.h"
 #include "shell/ModalMessageBox.h"
@@ -23,7 +27,12 @@ bool MainFrame::PaneTakesCommand(int command) {
 
 bool MainFrame::OnCommand(int command) {
   if (PaneTakesCommand(command)) return true;
-  return OnFrameCommand(command);
+  if (OnFrameCommand(command)) return true;
+  if (bookmarks_ && bookmarks_->Contains(command)) {
+    OpenBookmark(*bookmarks_, command, selectView_);
+    return true;
+  }
+  return false;
 }
 
 bool MainFrame::OnFrameCommand(int command) {
@@ -57,6 +66,15 @@ bool MainFrame::OnFrameCommand(int command) {
       return true;
     case kCmdTwoPane:
       TwoPaneCommand();
+      return true;
+    case kCmdOptions:
+      OptionsCommand();
+      return true;
+    case kCmdAddBookmark:
+      AddBookmark(menuBar_->GetBookmarkMenu(), *bookmarks_, selectView_);
+      return true;
+    case kCmdEditBookmark:
+      EditBookmarks(this, menuBar_->GetBookmarkMenu(), *bookmarks_);
       return true;
     default:
       return false;
@@ -120,6 +138,28 @@ void MainFrame::NewFolderCommand() {
   ModalScope modal;
   if (!memoManager_->NewFolder(this, nullptr))
     ModalMessageBox(this, Msg(17), u"ERROR", MB_ICONERROR);
+}
+
+void MainFrame::OptionsCommand() {
+  Property& prop = Property::Instance();
+  int result = 0;
+  {
+    ModalScope modal;
+    memoManager_->Clear();
+    SetTitle(static_cast<const NoteURI*>(nullptr));
+    std::u16string location;
+    if (!selectView_->GetURIString(location)) location.clear();
+    result = ShowOptionsDialog(&prop, this, location);
+  }
+  if (result != 1) return;
+  std::optional<FontDescription> treeFont = prop.CreateTreeFont();
+  selectView_->SetTreeFont(treeFont ? FontFromDescription(*treeFont) : QFont());
+  std::optional<FontDescription> editorFont = prop.CreateEditorFont();
+  detailsView_->SetFont(editorFont ? FontFromDescription(*editorFont) : QFont());
+  detailsView_->SetTabstop();
+  selectView_->DeleteAllItems();
+  selectView_->Init(vfManager_.get());
+  if (!prop.switchWindowTitle) setWindowTitle(QStringLiteral("Nerlo"));
 }
 
 void MainFrame::SelectAllCommand() { memoManager_->SelectAll(); }

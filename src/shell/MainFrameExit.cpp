@@ -6,6 +6,7 @@
 
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
+#include "settings/dialogs/BookmarkMenu.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuBar.h"
 #include "shell/ModalMessageBox.h"
@@ -93,6 +94,7 @@ bool MainFrame::ExitSequence() {
   SaveWindowPlacement();
   Property& prop = Property::Instance();
   (void)prop.SaveWrapText();
+  if (bookmarks_) (void)SaveBookmarks(*bookmarks_);
   if (!prop.Save()) ModalMessageBox(this, Msg(285), u"ERROR", MB_ICONERROR);
 
   quitRequested_ = true;
