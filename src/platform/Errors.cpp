@@ -16,6 +16,7 @@ struct FaultSlot {
   bool armed = false;
   int nth = 0;
   int seen = 0;
+  bool fired = false;
   DWORD error = ERROR_SUCCESS;
 };
 
@@ -88,12 +89,18 @@ void ArmFault(FaultOp op, int nth, DWORD error) {
   slot.armed = nth > 0;
   slot.nth = nth;
   slot.seen = 0;
+  slot.fired = false;
   slot.error = error;
 }
 
 void DisarmFaults() {
   std::lock_guard<std::mutex> lock(gFaultMutex);
   for (FaultSlot& slot : gFaults) slot = FaultSlot{};
+}
+
+bool FaultFired(FaultOp op) {
+  std::lock_guard<std::mutex> lock(gFaultMutex);
+  return gFaults[static_cast<int>(op)].fired;
 }
 
 namespace platform {
@@ -107,6 +114,7 @@ bool FaultFires(FaultOp op) {
     if (++slot.seen != slot.nth) return false;
     // One shot: the calls after the Nth succeed again.
     slot.armed = false;
+    slot.fired = true;
     error = slot.error;
   }
   SetLastError(error);

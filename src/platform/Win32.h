@@ -191,3 +191,6 @@ bool WideToMultiByte(UINT codePage, std::u16string_view text, std::string& out);
 enum class FaultOp { Create, Write, Rename, Delete, Copy, CreateDirectory, RemoveDirectory };
 void ArmFault(FaultOp op, int nth, DWORD error);
 void DisarmFaults();
+// True once the fault armed for `op` has fired (until the next Arm or Disarm),
+// so a test can tell a step that failed from one that was never reached.
+bool FaultFired(FaultOp op);

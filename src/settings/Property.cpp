@@ -130,6 +130,10 @@ bool ScanInt(std::u16string_view s, std::size_t* pos, long long* out) {
     ++i;
   }
   if (i == digits) return false;
+  // Saturate at the 32-bit range the fields hold: a huge left or top edge
+  // must not turn negative on the way into a LONG.
+  const unsigned long long limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
+  if (v > limit) v = limit;
   *out = negative ? -static_cast<long long>(v) : static_cast<long long>(v);
   *pos = i;
   return true;
