@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
 
@@ -53,6 +54,11 @@ void FindDialog::OnInit(QDialog* dialog) {
   SetDialogTexts(dialog, 253, kTexts);
   if (auto* combo = DialogItemAs<QComboBox>(dialog, kComboId)) {
     LoadHistory(combo, kHistoryValue);
+    // What is typed stays as typed: Qt's completer would otherwise turn "A"
+    // into the history's "a" and the new case would never be kept.
+    if (QCompleter* completer = combo->completer()) {
+      completer->setCaseSensitivity(Qt::CaseSensitive);
+    }
     combo->setFocus();
     if (combo->lineEdit()) combo->lineEdit()->selectAll();
   }
@@ -74,9 +80,10 @@ bool FindDialog::OnOK() {
   if (text.empty()) return false;
   options_.text = text;
   options_.caseSensitive = IsChecked(dialog, kCaseSensitiveId);
-  options_.includeEncrypted = IsChecked(dialog, kIncludeEncryptedId);
-  options_.findToFileName = IsChecked(dialog, kFileNameId);
-  options_.up = IsChecked(dialog, kUpId);
+  // The options of a tree walk count only where they could be chosen.
+  options_.includeEncrypted = listMode_ && IsChecked(dialog, kIncludeEncryptedId);
+  options_.findToFileName = listMode_ && IsChecked(dialog, kFileNameId);
+  options_.up = listMode_ && IsChecked(dialog, kUpId);
   // A history that cannot be written costs the user nothing but the list;
   // the search itself goes on.
   (void)SaveHistory(combo, kHistoryValue, text, kSearchHistoryLimit);
