@@ -8,6 +8,7 @@
 // ROOT is a host path (bench/make_tree.py writes one). grep runs with
 // LC_ALL=C unless --locale says otherwise.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,20 @@ using Clock = std::chrono::steady_clock;
 double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
+
+double CpuMs(const rusage& r) {
+  return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 +
+         (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+double SelfCpuMs() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return CpuMs(r);
+}
+
+// CPU time (user + system) of the last grep run, from wait4.
+double g_lastGrepCpuMs = 0;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -79,7 +94,9 @@ std::set<std::string> RunGrep(const std::string& pattern, const std::string& roo
   while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
   close(fds[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  g_lastGrepCpuMs = CpuMs(usage);
   std::set<std::string> files;
   std::size_t start = 0;
   while (start < out.size()) {
@@ -96,26 +113,45 @@ std::set<std::string> RunGrep(const std::string& pattern, const std::string& roo
 // Runs `ours` and `grep` alternately `runs` times after one warm-up each;
 // prints the medians and the ratio. False when the two disagree.
 bool Compare(const char* title, int runs, const std::function<std::set<std::string>()>& ours,
-             const std::function<std::set<std::string>()>& grep) {
+             const std::function<std::set<std::string>()>& grep, bool profileOnly) {
+  if (profileOnly) {
+    std::vector<double> ms;
+    std::size_t found = 0;
+    for (int i = 0; i < runs; ++i) {
+      Clock::time_point t0 = Clock::now();
+      found = ours().size();
+      ms.push_back(Milliseconds(Clock::now() - t0));
+    }
+    std::printf("%-34s matches %5zu  ours %8.1f ms\n", title, found, Median(ms));
+    return true;
+  }
   std::set<std::string> oursFound = ours(), grepFound = grep();
   if (oursFound != grepFound) {
     std::printf("%s: MISMATCH: ours %zu notes, grep %zu files\n", title, oursFound.size(),
                 grepFound.size());
     return false;
   }
-  std::vector<double> oursMs, grepMs;
+  std::vector<double> oursMs, grepMs, oursCpu, grepCpu;
   for (int i = 0; i < runs; ++i) {
+    const double c0 = SelfCpuMs();
     Clock::time_point t0 = Clock::now();
     (void)ours();
     Clock::time_point t1 = Clock::now();
+    const double c1 = SelfCpuMs();
     (void)grep();
     Clock::time_point t2 = Clock::now();
     oursMs.push_back(Milliseconds(t1 - t0));
     grepMs.push_back(Milliseconds(t2 - t1));
+    oursCpu.push_back(c1 - c0);
+    grepCpu.push_back(g_lastGrepCpuMs);
   }
   const double o = Median(oursMs), g = Median(grepMs);
-  std::printf("%-34s matches %5zu  ours %8.1f ms  grep %8.1f ms  ratio %.2f\n", title,
-              oursFound.size(), o, g, o / g);
+  const double oc = Median(oursCpu), gc = Median(grepCpu);
+  // Wall time is what a user waits; CPU time (user + system) is steadier on
+  // a busy machine, where wall time also counts waiting for a core.
+  std::printf("%s (%zu matching notes)\n", title, oursFound.size());
+  std::printf("  wall  ours %8.1f ms  grep %8.1f ms  ratio %.2f\n", o, g, o / g);
+  std::printf("  cpu   ours %8.1f ms  grep %8.1f ms  ratio %.2f\n", oc, gc, oc / gc);
   return true;
 }
 
@@ -131,12 +167,14 @@ int main(int argc, char** argv) {
   std::string hostRoot = std::filesystem::canonical(argv[1]).string();
   int runs = 11;
   std::string miss = "xyzzy[0-9]+plugh", hit = "zeppelin|dirigible", locale = "C";
+  std::string only;  // "walk" or "stage": run just that side of ours, for profiling
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--runs") runs = std::atoi(argv[i + 1]);
     if (flag == "--miss") miss = argv[i + 1];
     if (flag == "--hit") hit = argv[i + 1];
     if (flag == "--locale") locale = argv[i + 1];
+    if (flag == "--only") only = argv[i + 1];
   }
   const std::u16string root = FromHostPath(hostRoot);
   Property::Instance().topDir = root;
@@ -145,7 +183,7 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   // The tree search with a pattern found nowhere: every note is read.
-  {
+  if (only.empty() || only == "walk") {
     SearchEngine engine;
     engine.Init(false, false, nullptr);
     std::string error;
@@ -167,11 +205,11 @@ int main(int argc, char** argv) {
       return found;
     };
     ok &= Compare(("tree walk /" + miss + "/").c_str(), runs, ours,
-                  [&] { return RunGrep(miss, hostRoot, locale); });
+                  [&] { return RunGrep(miss, hostRoot, locale); }, !only.empty());
     std::printf("  (%lu notes searched per walk)\n", searched);
   }
   // A virtual folder: source over the whole tree, grep stage, collector.
-  {
+  if (only.empty() || only == "stage") {
     auto* source = new VFFolderSource;
     source->Init(u"", false);
     VFChainPtr chain(source);
@@ -197,7 +235,7 @@ int main(int argc, char** argv) {
       return found;
     };
     ok &= Compare(("grep stage /" + hit + "/").c_str(), runs, ours,
-                  [&] { return RunGrep(hit, hostRoot, locale); });
+                  [&] { return RunGrep(hit, hostRoot, locale); }, !only.empty());
   }
   return ok ? 0 : 1;
 }

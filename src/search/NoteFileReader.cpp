@@ -15,7 +15,16 @@ constexpr std::size_t kInitialBuffer = 64 * 1024;
 
 }  // namespace
 
-NoteFileReader::~NoteFileReader() { Wipe(); }
+NoteFileReader::~NoteFileReader() {
+  Wipe();
+  ReleaseFolder();
+}
+
+void NoteFileReader::ReleaseFolder() {
+  if (folderFd_ >= 0) close(folderFd_);
+  folderFd_ = -1;
+  folder_.clear();
+}
 
 void NoteFileReader::Wipe() {
   if (used_ > 0) SecureZero(buffer_.data(), used_);
@@ -31,9 +40,22 @@ bool NoteFileReader::Read(std::u16string_view fullPath, std::string_view& bytes)
   const std::string host = ToHostPath(fullPath);
   // O_NONBLOCK: a FIFO that happens to carry a note's name must not hang the
   // search; it makes no difference to a regular file.
+  const std::size_t slash = host.rfind('/');
+  const std::string_view folder =
+      slash == std::string::npos ? std::string_view() : std::string_view(host).substr(0, slash + 1);
+  if (folder != folder_) {
+    ReleaseFolder();
+    if (!folder.empty()) {
+      folder_.assign(folder);
+      folderFd_ = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (folderFd_ < 0) folder_.clear();  // the full path is used instead
+    }
+  }
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd;
   do {
-    fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = folderFd_ >= 0 ? openat(folderFd_, host.c_str() + slash + 1, flags)
+                        : open(host.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int err = errno;

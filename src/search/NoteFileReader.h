@@ -2,9 +2,12 @@
 // file allows: open, one read into a buffer kept from note to note, close.
 // The tree search and the grep stage read every note they pass, so this is
 // their hot path; the bytes are searched as they are, never converted.
+// Notes of one folder come one after another in a walk, so the folder is
+// kept open and each note opened relative to it.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +24,16 @@ class NoteFileReader {
   [[nodiscard]] bool Read(std::u16string_view fullPath, std::string_view& bytes);
   // Overwrites what the last Read left in the buffer.
   void Wipe();
+  // Forgets the folder kept open between reads. A walk calls this when it
+  // ends, so that a folder replaced later is never read through the old one.
+  void ReleaseFolder();
 
  private:
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  // The folder of the last note read, kept open so that the next note in
+  // the same folder is opened by its name alone instead of by a full path
+  // that the system must resolve folder by folder again.
+  std::string folder_;
+  int folderFd_ = -1;
 };

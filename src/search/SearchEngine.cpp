@@ -206,6 +206,10 @@ SearchNoteResult SearchEngine::SearchNote(MemoNote& note) {
   return SearchText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+void SearchEngine::EndNoteBatch() {
+  if (reader_) reader_->ReleaseFolder();
+}
+
 std::unique_ptr<SearchEngine> SearchEngine::Clone() const {
   if (!compiled_) {
     SetLastError(ERROR_INVALID_DATA);

@@ -56,6 +56,10 @@ class SearchEngine {
   // MatchStart/MatchEnd then keep their values.
   [[nodiscard]] SearchNoteResult SearchText(std::string_view text);
 
+  // Ends a run of SearchNote calls (a walk, a virtual folder run): lets go
+  // of the folder the note reader keeps open between notes.
+  void EndNoteBatch();
+
   // A new engine with the same options and the pattern compiled again;
   // nullptr when any step fails.
   [[nodiscard]] std::unique_ptr<SearchEngine> Clone() const;

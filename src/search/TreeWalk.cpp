@@ -130,6 +130,7 @@ TreeWalkOutcome WalkTree(const TreeWalkRequest& request) {
     outcome.result =
         walker.Walk(working, std::u16string_view(request.startPath).substr(root.size() + 1));
   }
+  if (request.engine) request.engine->EndNoteBatch();
   outcome.workingPath = working;
   if (working.size() > root.size() + 1) outcome.reachedPath = working.substr(root.size() + 1);
   if (outcome.result == WalkResult::kError) SetLastError(outcome.error);

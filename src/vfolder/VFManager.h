@@ -51,6 +51,8 @@ class VFManager {
 
   const std::vector<VFDefinition>& Definitions() const { return definitions_; }
   std::uint32_t Counter() const { return counter_; }
+  // The password manager given to Init (for pattern stages made elsewhere).
+  PasswordManager* GetPasswordManager() const { return passwordManager_; }
 
  private:
   // DeliverOne that also tells the sink's answer.

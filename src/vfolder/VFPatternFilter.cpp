@@ -23,6 +23,16 @@ bool VFPatternFilter::Init(std::u16string_view pattern, bool caseSensitive, bool
   return true;
 }
 
+bool VFPatternFilter::Reset() {
+  if (matcher_) matcher_->EndNoteBatch();
+  return VFStream::Reset();
+}
+
+bool VFPatternFilter::Finish() {
+  if (matcher_) matcher_->EndNoteBatch();
+  return VFStream::Finish();
+}
+
 bool VFPatternFilter::Accept(VFNoteItemPtr& item) {
   if (!item || !item->note || !matcher_) {
     SetLastError(ERROR_INVALID_DATA);

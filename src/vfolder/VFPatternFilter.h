@@ -23,6 +23,9 @@ class VFPatternFilter : public VFStream {
   bool IsIncludeEncrypted() const { return matcher_ && matcher_->IsIncludeEncrypted(); }
   PasswordManager* GetPasswordManager() const { return passwordManager_; }
 
+  // Both also let the matcher's note reader go of the folder it keeps open.
+  [[nodiscard]] bool Reset() override;
+  [[nodiscard]] bool Finish() override;
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
   [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
   [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
