@@ -30,6 +30,13 @@ constexpr int kMsgSomeNotEncrypted = 72;   // "Some files are not encrypted."
 constexpr int kMsgSomeNotDecrypted = 76;   // "Some files are not decrypted."
 constexpr int kMsgSelfTestFailed = 77;     // "Self test of encryption libs failed(%s). ..."
 
+// A message text without its final full stop, to be continued.
+std::u16string Sentence(int number) {
+  std::u16string text(Msg(number));
+  if (!text.empty() && text.back() == u'.') text.pop_back();
+  return text;
+}
+
 // The message the program's tree shows for a failed conversion.
 int ReportConversion(bool encrypt, bool folder, DWORD code, const std::string& operand) {
   if (code == kErrorNoPassword || code == ERROR_CANCELLED || code == ERROR_NO_DATA) {
@@ -67,7 +74,7 @@ int RunFingerprint(CliSession& session) {
     question += Msg(kMsgChangePassword);
     question += u'?';
     if (!AskYesNo(question)) {
-      return Fail(std::u16string(Msg(kMsgRegisterFailed)) + u": the registered one is kept");
+      return Fail(Sentence(kMsgRegisterFailed) + u": the registered one is kept");
     }
   }
 
@@ -78,7 +85,7 @@ int RunFingerprint(CliSession& session) {
                          : answer == PasswordAnswer::kFileError
                              ? u"the password file cannot be read"
                              : u"no password given";
-    return Fail(std::u16string(Msg(kMsgGetPasswordFailed)) + u": " + why);
+    return Fail(Sentence(kMsgGetPasswordFailed) + u": " + why);
   }
   std::string bytes = ConvertToMultiByte(typed.view());
   typed.clear();

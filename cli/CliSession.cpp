@@ -322,6 +322,8 @@ int FailWith(int number, DWORD code, std::string_view subject) {
   std::u16string text(Msg(number));
   const bool hasSlot = text.find(u"%d") != std::u16string::npos;
   if (hasSlot) text = FormatW(text, {static_cast<long long>(code)});
+  // "Save memo failed(2).: x" reads badly; the sentence goes on after it.
+  if (!text.empty() && text.back() == u'.') text.pop_back();
   if (!subject.empty()) {
     text += u": ";
     text += FromUtf8(subject);

@@ -86,7 +86,10 @@ TEST_F(CliTest, AWrongPasswordFailsAndChangesNothing) {
   } cases[] = {
       {"cat", {"cat", "Plan.chi"}, "", "Can't open memo: Plan.chi: wrong password (86)"},
       {"decrypt", {"decrypt", "Plan.chi"}, "", "Decryption faield.(86): Plan.chi: wrong password"},
-      {"decrypt folder", {"decrypt", "nerlo://default/"}, "", "Some files are not decrypted."},
+      {"decrypt folder",
+       {"decrypt", "nerlo://default/"},
+       "",
+       "Some files are not decrypted: nerlo://default/"},
       {"save", {"save", "Plan.chi"}, "Replaced\n", "Can't open memo: Plan.chi: wrong password"},
       {"grep", {"grep", "--encrypted", "body"}, "", "wrong password"},
   };
@@ -138,6 +141,37 @@ TEST_F(CliTest, ARegisteredFingerprintIsCheckedBeforeReadingAndWriting) {
   CliResult again = RunWithPassword("new one", {"fingerprint"});
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(StoredFingerprint(), print);
+}
+
+TEST_F(CliTest, OnATerminalPasswordsAreAskedWithoutEchoAndQuestionsAnswered) {
+  WriteRootFile("Hello.txt", "Hello\r\nworld\r\n");
+  // Encrypting asks twice; two different entries ask again.
+  CliResult enc = RunOnTerminal({"encrypt", "Hello.txt"}, {"first", "other", "first", "first"});
+  ASSERT_EQ(enc.status, 0) << enc.out;
+  EXPECT_NE(enc.out.find("Password doesn't match."), std::string::npos) << enc.out;
+  EXPECT_NE(enc.out.find("nerlo://default/Hello.chi"), std::string::npos) << enc.out;
+  EXPECT_EQ(enc.out.find("first"), std::string::npos) << "the password was echoed";
+
+  ASSERT_EQ(RunOnTerminal({"fingerprint"}, {"registered", "registered"}).status, 0);
+  // A password the fingerprint refuses: the question, answered Yes, lets
+  // the read go on; No stops it.
+  CliResult yes = RunOnTerminal({"cat", "Hello.chi"}, {"first", "y"});
+  EXPECT_EQ(yes.status, 0) << yes.out;
+  EXPECT_NE(yes.out.find("Continue? [y/N] "), std::string::npos) << yes.out;
+  EXPECT_NE(yes.out.find("Hello\r\nworld"), std::string::npos) << yes.out;
+  CliResult no = RunOnTerminal({"cat", "Hello.chi"}, {"first", "n"});
+  EXPECT_EQ(no.status, 1) << no.out;
+  EXPECT_EQ(no.out.find("world"), std::string::npos) << no.out;
+
+  // Replacing the fingerprint after a Yes.
+  const std::vector<std::uint8_t> old = StoredFingerprint();
+  CliResult keep = RunOnTerminal({"fingerprint"}, {"n"});
+  EXPECT_EQ(keep.status, 1) << keep.out;
+  EXPECT_EQ(StoredFingerprint(), old);
+  CliResult replace = RunOnTerminal({"fingerprint"}, {"y", "first", "first"});
+  EXPECT_EQ(replace.status, 0) << replace.out;
+  SecureBytes first(reinterpret_cast<const std::uint8_t*>("first"), 5);
+  EXPECT_TRUE(PasswordManager::CheckFingerprint(StoredFingerprint(), first));
 }
 
 TEST_F(CliTest, SelfTestPasses) {

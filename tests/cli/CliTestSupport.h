@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,13 @@ class CliTest : public TempDirTest {
   // The same with "--password-file" naming a file that holds `password`.
   CliResult RunWithPassword(const std::string& password, const std::vector<std::string>& args,
                             const std::string& input = "");
+
+  // nerlo-cli --root <root> ARGS on a terminal of its own (a pseudo
+  // terminal that is its controlling terminal and its standard streams).
+  // Each answer is typed when the tool has written a prompt (text ending
+  // with ": " or "] "). Everything it wrote goes to `out`.
+  CliResult RunOnTerminal(const std::vector<std::string>& args,
+                          const std::vector<std::string>& answers);
 
   // Files below the root ("/" separators), sorted, folders left out.
   std::vector<std::string> RootFiles() const;
@@ -174,4 +182,55 @@ inline void CliTest::SetString(const char16_t* name, const std::u16string& value
   ASSERT_TRUE(key.Create(kPropertyKey));
   key.SetString(name, value);
   ASSERT_TRUE(key.Flush());
+}
+
+inline CliResult CliTest::RunOnTerminal(const std::vector<std::string>& args,
+                                        const std::vector<std::string>& answers) {
+  CliResult result;
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
+  const std::string slave = ptsname(master);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    // The first terminal a session leader opens becomes its controlling one.
+    int fd = open(slave.c_str(), O_RDWR);
+    if (fd < 0) _exit(126);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    close(master);
+    if (chdir(hostDir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program_.c_str()));
+    std::vector<std::string> all = {"--root", rootDir};
+    all.insert(all.end(), args.begin(), args.end());
+    for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program_.c_str(), argv.data());
+    _exit(127);
+  }
+  std::size_t next = 0;
+  std::size_t seen = 0;  // output up to here has been answered
+  for (;;) {
+    pollfd pfd = {master, POLLIN, 0};
+    if (poll(&pfd, 1, 10000) <= 0) break;
+    char buffer[4096];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has closed the terminal
+    result.out.append(buffer, static_cast<std::size_t>(n));
+    const std::string_view pending = std::string_view(result.out).substr(seen);
+    const bool prompt = pending.size() >= 2 && (pending.substr(pending.size() - 2) == ": " ||
+                                                pending.substr(pending.size() - 2) == "] ");
+    if (prompt && next < answers.size()) {
+      const std::string line = answers[next++] + "\n";
+      if (write(master, line.data(), line.size()) < 0) break;
+      seen = result.out.size();
+    }
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
 }
