@@ -89,6 +89,7 @@ class MemoSelectView : public QTreeWidget {
   void CollapseNode(TreeNode node);
   // Begins editing the node's label when its item allows renaming.
   bool BeginLabelEdit(TreeNode node);
+  bool IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
   // The end of label editing: true keeps the new label.
   bool EndLabelEdit(TreeNode node, std::u16string_view newText);
 

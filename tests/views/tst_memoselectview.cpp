@@ -1,0 +1,496 @@
+// The tree pane driven as a user would: listing and sorted insertion, the
+// placeholder rule, the keyboard, the clipboard, delete, rename, encrypt,
+// notes that vanished, the tap-and-hold menu and finding nodes by location.
+#include <QLineEdit>
+#include <QMenu>
+#include <QtTest>
+
+#include "ViewsTestSupport.h"
+#include "shell/MenuBar.h"
+#include "store/MemoNote.h"
+#include "views/TreeViewFileItem.h"
+#include "views/TreeViewFolderItem.h"
+
+class MemoSelectViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { MemoSelectView::SetMenuChooserForTesting(nullptr); }
+  void listingOrderAndSortedInsertion();
+  void emptyFolderKeepsExpandButton();
+  void deleteOnTopNodesDoesNothing();
+  void lettersDoNothing();
+  void shiftArrowsWalkSiblings();
+  void cutFolderPasteOnNoteInOtherFolder();
+  void moveFolderIntoItsSubfolderFails();
+  void copyNoteTwice();
+  void deleteNote_data();
+  void deleteNote();
+  void renameNote_data();
+  void renameNote();
+  void renameFolderToExistingName();
+  void encryptFolderThenOpenEncryptedNote();
+  void encryptFolderCancelledPassword();
+  void vanishedNoteShowsCantOpen();
+  void contextMenuRows_data();
+  void contextMenuRows();
+  void showItemByUriExpandsSelectsOpens();
+  void updateNoteItemOnlyReplacesTheNote();
+  void twoPaneSelectionPreviews();
+  void menuStateFollowsSelection();
+};
+
+void MemoSelectViewTest::listingOrderAndSortedInsertion() {
+  ViewsWorld w;
+  w.MakeDir("Zeta");
+  w.MakeDir("alpha");
+  w.WriteFile("abd.txt", "abd\r\n");
+  w.WriteFile("ab.txt", "ab\r\n");
+  w.WriteFile("notes.tdt", QByteArray("\x01\0\0\0\0", 5));
+  w.WriteFile("other.bin", "x");
+  w.Start();
+  TreeNode root = w.tree->GetNoteRoot();
+  QVERIFY(root->isExpanded());
+  QCOMPARE(ViewsWorld::Labels(root), (QStringList{"alpha", "Zeta", "ab", "abd"}));
+  QCOMPARE(w.tree->NodeImage(root), kImageFolderOpen);
+  QCOMPARE(w.tree->topLevelItemCount(), 2);
+  QCOMPARE(w.tree->topLevelItem(1)->text(0), ToQ(Msg(68)));
+
+  NoteURI abc;
+  QVERIFY(abc.Init(u"nerlo://default/abc.txt"));
+  TreeNode n = w.tree->InsertNoteItem(root, abc, u"abc", false, false);
+  QVERIFY(n);
+  QCOMPARE(ViewsWorld::Labels(root), (QStringList{"alpha", "Zeta", "ab", "abc", "abd"}));
+  QCOMPARE(w.tree->NodeImage(n), kImagePlainNote);
+  // Folders always go before notes, in label order without regard to case.
+  w.tree->InsertContainerItem(root, u"Mid", new TreeViewFolderItem, false);
+  QCOMPARE(ViewsWorld::Labels(root), (QStringList{"alpha", "Mid", "Zeta", "ab", "abc", "abd"}));
+  // At the top level a node always goes last.
+  NoteURI top;
+  QVERIFY(top.Init(u"nerlo://default/aaa.txt"));
+  QVERIFY(w.tree->InsertNoteItem(nullptr, top, u"aaa", false, false));
+  QCOMPARE(w.tree->topLevelItem(2)->text(0), QStringLiteral("aaa"));
+  // Locations and paths come from the labels.
+  std::u16string uri;
+  QVERIFY(w.tree->GetURIString(uri, ViewsWorld::Child(root, "Zeta")));
+  QCOMPARE(ToQ(uri), QStringLiteral("nerlo://default/Zeta/"));
+  QVERIFY(w.tree->GetURIString(uri, w.tree->GetVirtualRoot()));
+  QCOMPARE(ToQ(uri), QStringLiteral("nerlo://@vfolder/"));
+  QVERIFY(w.tree->GetURIString(uri, root));
+  QCOMPARE(ToQ(uri), QStringLiteral("nerlo://default/"));
+}
+
+void MemoSelectViewTest::emptyFolderKeepsExpandButton() {
+  ViewsWorld w;
+  w.MakeDir("empty");
+  w.MakeDir("full/inner");
+  w.Start();
+  TreeNode empty = ViewsWorld::Child(w.tree->GetNoteRoot(), "empty");
+  QVERIFY(empty);
+  QCOMPARE(empty->childCount(), 1);
+  QVERIFY(!w.tree->GetItem(empty->child(0)));
+  QVERIFY(empty->child(0)->text(0).isEmpty());
+  w.tree->ExpandNode(empty);
+  QVERIFY(!empty->isExpanded());
+  QCOMPARE(empty->childCount(), 1);
+  QVERIFY(!w.tree->GetItem(empty->child(0)));
+  QCOMPARE(w.tree->NodeImage(empty), kImageFolder);
+
+  // Collapsing throws the children away and puts the placeholder back.
+  TreeNode full = ViewsWorld::Child(w.tree->GetNoteRoot(), "full");
+  w.tree->ExpandNode(full);
+  QVERIFY(full->isExpanded());
+  QCOMPARE(ViewsWorld::Labels(full), QStringList{"inner"});
+  QCOMPARE(w.tree->NodeImage(full), kImageFolderOpen);
+  full->setExpanded(false);  // as a click on the button does
+  QCOMPARE(full->childCount(), 1);
+  QVERIFY(!w.tree->GetItem(full->child(0)));
+  QCOMPARE(w.tree->NodeImage(full), kImageFolder);
+  // A folder added on disk shows at the next expansion.
+  w.MakeDir("full/later");
+  w.tree->ExpandNode(full);
+  QCOMPARE(ViewsWorld::Labels(full), (QStringList{"inner", "later"}));
+}
+
+void MemoSelectViewTest::deleteOnTopNodesDoesNothing() {
+  ViewsWorld w;
+  w.WriteFile("keep.txt", "keep\r\n");
+  w.Start();
+  for (TreeNode node : {w.tree->GetNoteRoot(), w.tree->GetVirtualRoot()}) {
+    w.Select(node);
+    QTest::keyClick(w.tree, Qt::Key_Delete);
+    QVERIFY(w.boxes.boxes.empty());
+    QCOMPARE(w.tree->topLevelItemCount(), 2);
+  }
+  QVERIFY(w.Exists("keep.txt"));
+  QCOMPARE(w.host.enabled[kCmdDelete], false);
+}
+
+void MemoSelectViewTest::lettersDoNothing() {
+  ViewsWorld w;
+  w.WriteFile("apple.txt", "apple\r\n");
+  w.WriteFile("zebra.txt", "zebra\r\n");
+  w.Start();
+  TreeNode apple = ViewsWorld::Child(w.tree->GetNoteRoot(), "apple");
+  w.Select(apple);
+  QTest::keyClicks(w.tree, "zebra");
+  QTest::keyClick(w.tree, Qt::Key_Space);
+  QCOMPARE(w.tree->currentItem(), apple);
+  QVERIFY(w.host.opened.empty());
+  QVERIFY(!w.tree->IsEditingLabel());
+}
+
+void MemoSelectViewTest::shiftArrowsWalkSiblings() {
+  ViewsWorld w;
+  w.MakeDir("A");
+  w.WriteFile("A/x.txt", "x\r\n");
+  w.WriteFile("b.txt", "b\r\n");
+  w.Start();
+  TreeNode a = w.Node({"A"});
+  TreeNode x = w.Node({"A", "x"});
+  TreeNode b = w.Node({"b"});
+  w.Select(x);
+  QTest::keyClick(w.tree, Qt::Key_Left, Qt::ShiftModifier);
+  QCOMPARE(w.tree->currentItem(), a);
+  QTest::keyClick(w.tree, Qt::Key_Down, Qt::ShiftModifier);
+  QCOMPARE(w.tree->currentItem(), b);
+  QTest::keyClick(w.tree, Qt::Key_Up, Qt::ShiftModifier);
+  QCOMPARE(w.tree->currentItem(), a);
+  QTest::keyClick(w.tree, Qt::Key_Up, Qt::ShiftModifier);
+  QCOMPARE(w.tree->currentItem(), a);
+}
+
+void MemoSelectViewTest::cutFolderPasteOnNoteInOtherFolder() {
+  ViewsWorld w;
+  w.WriteFile("Src/inside.txt", "inside\r\n");
+  w.WriteFile("Dest/there.txt", "there\r\n");
+  w.Start();
+  TreeNode src = w.Node({"Src"});
+  w.Select(src);
+  QTest::keyClick(w.tree, Qt::Key_X, Qt::ControlModifier);
+  QCOMPARE(w.tree->ClipboardItem(), w.tree->GetItem(src));
+  QVERIFY(w.tree->ClipboardIsCut());
+  QVERIFY(w.tree->NodeImage(src) == kImageFolderMarked ||
+          w.tree->NodeImage(src) == kImageFolderOpenMarked);
+  // Paste on a note: the folder goes into that note's folder.
+  w.Select(w.Node({"Dest", "there"}));
+  QTest::keyClick(w.tree, Qt::Key_V, Qt::ControlModifier);
+  QVERIFY2(w.boxes.boxes.empty(), w.boxes.boxes.empty() ? "" : ToQ(w.boxes.boxes[0].text).toUtf8());
+  QVERIFY(!w.Exists("Src"));
+  QVERIFY(w.Exists("Dest/Src/inside.txt"));
+  QVERIFY(!ViewsWorld::Child(w.tree->GetNoteRoot(), "Src"));
+  TreeNode dest = w.Node({"Dest"});
+  QCOMPARE(ViewsWorld::Labels(dest), (QStringList{"Src", "there"}));
+  QVERIFY(!w.tree->ClipboardItem());
+  QVERIFY(w.Node({"Dest", "Src", "inside"}));
+}
+
+void MemoSelectViewTest::moveFolderIntoItsSubfolderFails() {
+  ViewsWorld w;
+  w.MakeDir("Top/Sub");
+  w.Start();
+  w.Select(w.Node({"Top"}));
+  w.tree->OnCommand(kCmdCut);
+  w.Select(w.Node({"Top", "Sub"}));
+  w.tree->OnCommand(kCmdPaste);
+  QCOMPARE(w.boxes.boxes.size(), std::size_t(1));
+  QCOMPARE(ToQ(w.boxes.boxes[0].text), ToQ(Msg(113)));
+  QCOMPARE(ToQ(w.boxes.boxes[0].caption), QStringLiteral("ERROR"));
+  QVERIFY(w.Exists("Top/Sub"));
+  QVERIFY(w.Node({"Top"}));
+}
+
+void MemoSelectViewTest::copyNoteTwice() {
+  ViewsWorld w;
+  w.WriteFile("Work/plan.txt", "plan\r\nbody\r\n");
+  w.Start();
+  TreeNode plan = w.Node({"Work", "plan"});
+  w.Select(plan);
+  QTest::keyClick(w.tree, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(w.tree->NodeImage(plan), kImagePlainNoteMarked);
+  QVERIFY(!w.tree->ClipboardIsCut());
+  w.Select(w.tree->GetNoteRoot());
+  QTest::keyClick(w.tree, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(w.tree, Qt::Key_V, Qt::ControlModifier);
+  QVERIFY(w.boxes.boxes.empty());
+  QCOMPARE(w.Entries(), (QStringList{"Work", "plan(1).txt", "plan.txt"}));
+  QCOMPARE(w.ReadFile("plan(1).txt"), QByteArray("plan\r\nbody\r\n"));
+  QCOMPARE(ViewsWorld::Labels(w.tree->GetNoteRoot()), (QStringList{"Work", "plan", "plan(1)"}));
+  // The source keeps its mark until another Cut or Copy.
+  QCOMPARE(w.tree->NodeImage(plan), kImagePlainNoteMarked);
+  TreeNode copy = ViewsWorld::Child(w.tree->GetNoteRoot(), "plan");
+  w.Select(copy);
+  w.tree->OnCommand(kCmdCopy);
+  QCOMPARE(w.tree->NodeImage(plan), kImagePlainNote);
+  QCOMPARE(w.tree->NodeImage(copy), kImagePlainNoteMarked);
+}
+
+void MemoSelectViewTest::deleteNote_data() {
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("gone");
+  QTest::newRow("ok") << IDOK << true;
+  QTest::newRow("cancel") << IDCANCEL << false;
+}
+
+void MemoSelectViewTest::deleteNote() {
+  QFETCH(int, answer);
+  QFETCH(bool, gone);
+  ViewsWorld w;
+  w.WriteFile("old.txt", "old\r\n");
+  w.WriteFile("old.txt.tdt", QByteArray("\x01\x02\0\0\0", 5));
+  w.Start();
+  w.Select(w.Node({"old"}));
+  w.boxes.answers.push_back(answer);
+  QTest::keyClick(w.tree, Qt::Key_Delete);
+  QCOMPARE(w.boxes.boxes.size(), std::size_t(1));
+  QCOMPARE(ToQ(w.boxes.boxes[0].text), ToQ(Msg(52)));
+  QCOMPARE(ToQ(w.boxes.boxes[0].caption), ToQ(Msg(53)));
+  QCOMPARE(w.Exists("old.txt"), !gone);
+  QCOMPARE(w.Exists("old.txt.tdt"), !gone);
+  QCOMPARE(ViewsWorld::Child(w.tree->GetNoteRoot(), "old") == nullptr, gone);
+}
+
+void MemoSelectViewTest::renameNote_data() {
+  QTest::addColumn<QString>("newName");
+  QTest::addColumn<int>("message");  // 0: none
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<QStringList>("files");
+  QTest::newRow("new name") << "three" << 0 << "three" << QStringList{"three.txt", "two.txt"};
+  QTest::newRow("empty") << "" << 57 << "one" << QStringList{"one.txt", "two.txt"};
+  QTest::newRow("existing") << "two" << 58 << "one" << QStringList{"one.txt", "two.txt"};
+  QTest::newRow("unchanged") << "one" << 0 << "one" << QStringList{"one.txt", "two.txt"};
+}
+
+void MemoSelectViewTest::renameNote() {
+  QFETCH(QString, newName);
+  QFETCH(int, message);
+  QFETCH(QString, label);
+  QFETCH(QStringList, files);
+  ViewsWorld w;
+  w.WriteFile("one.txt", "one\r\n");
+  w.WriteFile("two.txt", "two\r\n");
+  w.Start();
+  TreeNode one = w.Node({"one"});
+  w.Select(one);
+  QVERIFY(w.tree->OnCommand(kCmdRename));
+  QVERIFY(w.tree->IsEditingLabel());
+  auto* edit = w.tree->viewport()->findChild<QLineEdit*>();
+  QVERIFY(edit);
+  edit->setText(newName);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTRY_VERIFY(!w.tree->IsEditingLabel());
+  if (message) {
+    QCOMPARE(w.boxes.boxes.size(), std::size_t(1));
+    QCOMPARE(ToQ(w.boxes.boxes[0].text), ToQ(Msg(message)));
+  } else {
+    QVERIFY(w.boxes.boxes.empty());
+  }
+  QCOMPARE(one->text(0), label);
+  QCOMPARE(w.Entries(), files);
+  auto* item = dynamic_cast<TreeViewFileItem*>(w.tree->GetItem(one));
+  QCOMPARE(ToQ(item->GetURI().View()), "nerlo://default/" + label + ".txt");
+}
+
+void MemoSelectViewTest::renameFolderToExistingName() {
+  ViewsWorld w;
+  w.MakeDir("A");
+  w.MakeDir("B");
+  w.Start();
+  TreeNode a = w.Node({"A"});
+  QVERIFY(!w.tree->EndLabelEdit(a, u"B"));
+  QVERIFY(w.boxes.Shown(63));
+  QVERIFY(!w.tree->EndLabelEdit(a, u""));
+  QVERIFY(w.boxes.Shown(62));
+  QCOMPARE(w.Entries(), (QStringList{"A", "B"}));
+  QVERIFY(w.tree->EndLabelEdit(a, u"C"));
+  QCOMPARE(w.Entries(), (QStringList{"B", "C"}));
+  // The note root cannot be renamed.
+  QVERIFY(!w.tree->BeginLabelEdit(w.tree->GetNoteRoot()));
+}
+
+void MemoSelectViewTest::encryptFolderThenOpenEncryptedNote() {
+  ViewsWorld w;
+  w.WriteFile("Secret/a.txt", "a\r\nalpha line\r\n");
+  w.WriteFile("Secret/b.txt", "b\r\nbravo\r\n");
+  w.Start();
+  w.passwords.push_back(u"pass word");
+  w.Select(w.Node({"Secret"}));
+  QVERIFY(w.tree->OnCommand(kCmdEncrypt));
+  QVERIFY(w.boxes.Shown(69));
+  QCOMPARE(w.boxes.boxes.size(), std::size_t(1));
+  QCOMPARE(w.Entries("Secret"), (QStringList{"a.chi", "b.chi"}));
+  QVERIFY(!w.ReadFile("Secret/a.chi").contains("alpha line"));
+  QVERIFY(w.ReadFile("Secret/a.chi").startsWith("BF01"));
+
+  // The node lists the encrypted notes with their image; Enter opens one.
+  TreeNode a = w.Node({"Secret", "a"});
+  QVERIFY(a);
+  QCOMPARE(w.tree->NodeImage(a), kImageCryptNote);
+  w.Select(a);
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.host.pane, kPaneEditor);
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("a\nalpha line\n"));
+  QCOMPARE(ToQ(w.editor.GetLocation()), QStringLiteral("nerlo://default/Secret/a.chi"));
+
+  // Decrypting the single note brings the plain file back and keeps it selected.
+  w.host.pane = kPaneTree;
+  w.mm.Clear();
+  w.Select(a);
+  QVERIFY(w.tree->OnCommand(kCmdDecrypt));
+  QCOMPARE(w.Entries("Secret"), (QStringList{"a.txt", "b.chi"}));
+  TreeNode plain = w.tree->currentItem();
+  QCOMPARE(plain->text(0), QStringLiteral("a"));
+  QCOMPARE(w.tree->NodeImage(plain), kImagePlainNote);
+  QCOMPARE(w.ReadFile("Secret/a.txt"), QByteArray("a\r\nalpha line\r\n"));
+}
+
+void MemoSelectViewTest::encryptFolderCancelledPassword() {
+  ViewsWorld w;
+  w.WriteFile("F/a.txt", "a\r\n");
+  w.Start();
+  w.Select(w.Node({"F"}));
+  w.tree->OnCommand(kCmdEncrypt);  // no password given: the prompt cancels
+  QVERIFY(w.boxes.Shown(42));
+  QVERIFY(!w.boxes.ShownPrefix(u"Encryption failed"));
+  QCOMPARE(w.Entries("F"), QStringList{"a.txt"});
+}
+
+void MemoSelectViewTest::vanishedNoteShowsCantOpen() {
+  ViewsWorld w;
+  w.WriteFile("gone.txt", "gone\r\n");
+  w.WriteFile("here.txt", "here\r\n");
+  w.Start();
+  TreeNode gone = w.Node({"gone"});
+  QVERIFY(QFile::remove(w.HostFile("gone.txt")));
+  w.Select(gone);
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), ToQ(Msg(32)));
+  QVERIFY(w.editor.IsReadOnly());
+  // The tree still works: another note opens.
+  w.host.pane = kPaneTree;
+  w.Select(w.Node({"here"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("here\n"));
+  QVERIFY(!w.editor.IsReadOnly());
+}
+
+void MemoSelectViewTest::contextMenuRows_data() {
+  QTest::addColumn<QString>("note");
+  QTest::addColumn<bool>("assoc");
+  QTest::addColumn<QString>("app1");
+  QTest::addColumn<QList<int>>("extras");
+  QTest::newRow("encrypted") << "s.chi" << true << "/bin/true" << QList<int>{};
+  QTest::newRow("plain, nothing set") << "p.txt" << false << "" << QList<int>{};
+  QTest::newRow("plain, assoc") << "p.txt" << true << "" << QList<int>{kCmdOpenByExplorer};
+  QTest::newRow("plain, app1") << "p.txt" << false << "/bin/true" << QList<int>{kCmdExtApp1};
+  QTest::newRow("folder") << "" << false << "" << QList<int>{kCmdOpenByExplorer};
+}
+
+void MemoSelectViewTest::contextMenuRows() {
+  QFETCH(QString, note);
+  QFETCH(bool, assoc);
+  QFETCH(QString, app1);
+  QFETCH(QList<int>, extras);
+  ViewsWorld w;
+  w.MakeDir("Dir");
+  if (!note.isEmpty()) w.WriteFile(note, "x");
+  w.Start();
+  Property::Instance().useSoftwareAssoc = assoc;
+  Property::Instance().extApp1 = FromQ(app1);
+  TreeNode node = note.isEmpty() ? w.Node({"Dir"}) : w.Node({note.left(note.size() - 4)});
+  QVERIFY(node);
+  QList<int> seen;
+  QList<int> enabled;
+  MemoSelectView::SetMenuChooserForTesting([&](QMenu* menu) -> QAction* {
+    for (QAction* a : menu->actions()) {
+      const int id = CommandOf(a);
+      if (id == kCmdOpenByExplorer || id == kCmdExtApp1 || id == kCmdExtApp2) seen << id;
+      if (a->isEnabled() && id) enabled << id;
+    }
+    return nullptr;
+  });
+  w.tree->ShowContextMenu(w.tree->visualItemRect(node).center());
+  QCOMPARE(seen, extras);
+  if (note.endsWith(".chi")) {
+    QVERIFY(enabled.contains(kCmdDecrypt));
+    QVERIFY(!enabled.contains(kCmdEncrypt));
+  }
+  QVERIFY(!enabled.contains(kCmdJumpToOriginal));
+}
+
+void MemoSelectViewTest::showItemByUriExpandsSelectsOpens() {
+  ViewsWorld w;
+  w.WriteFile("Deep/Er/note.txt", "note\r\ntext\r\n");
+  w.Start();
+  QVERIFY(!w.Node({"Deep"})->isExpanded());
+  NoteURI uri;
+  QVERIFY(uri.Init(u"nerlo://default/Deep/Er/note.txt"));
+  TreeNode node = w.tree->ShowItemByURI(uri, true, true);
+  QVERIFY(node);
+  QCOMPARE(node->text(0), QStringLiteral("note"));
+  QCOMPARE(w.tree->currentItem(), node);
+  QVERIFY(node->parent()->isExpanded());
+  QVERIFY(node->parent()->parent()->isExpanded());
+  QCOMPARE(w.host.pane, kPaneEditor);
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("note\ntext\n"));
+  QCOMPARE(w.tree->FindItemByURI(u"nerlo://default/Deep/Er/note.txt"), node);
+  QCOMPARE(w.tree->FindItemByURI(u"nerlo://other/Deep/"), nullptr);
+}
+
+void MemoSelectViewTest::updateNoteItemOnlyReplacesTheNote() {
+  ViewsWorld w;
+  w.WriteFile("Box/n.txt", "n\r\n");
+  w.Start();
+  TreeNode box = w.Node({"Box"});
+  w.tree->CollapseNode(box);
+  NoteURI renamed;
+  QVERIFY(renamed.Init(u"nerlo://default/Box/m.txt"));
+  // The note's node is not in the tree (its folder is collapsed): the search
+  // stops at the folder, which must stay as it is.
+  QVERIFY(w.tree->UpdateNoteItem(u"nerlo://default/Box/n.txt", renamed, u"m"));
+  QCOMPARE(ViewsWorld::Child(w.tree->GetNoteRoot(), "Box"), box);
+  QCOMPARE(ViewsWorld::Labels(w.tree->GetNoteRoot()), QStringList{"Box"});
+}
+
+void MemoSelectViewTest::twoPaneSelectionPreviews() {
+  ViewsWorld w(true);
+  w.WriteFile("a.txt", "a text\r\n");
+  w.WriteFile("b.txt", "b text\r\n");
+  w.Start();
+  w.tree->setFocus();
+  QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {},
+                    w.tree->visualItemRect(w.Node({"a"})).center());
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("a text\n"));
+  QCOMPARE(w.host.pane, kPaneTree);
+  QVERIFY(w.mm.TreeSearchRestart());
+  // Unsaved changes are not saved by moving on, and no question is asked.
+  w.editor.ActiveWindow()->insertPlainText("more ");
+  QTest::keyClick(w.tree, Qt::Key_Down);
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("b text\n"));
+  QVERIFY(w.boxes.boxes.empty());
+  QCOMPARE(w.ReadFile("a.txt"), QByteArray("a text\r\n"));
+}
+
+void MemoSelectViewTest::menuStateFollowsSelection() {
+  ViewsWorld w;
+  w.WriteFile("n.chi", "x");
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QCOMPARE(w.host.enabled[kCmdEncrypt], false);
+  QCOMPARE(w.host.enabled[kCmdDecrypt], true);
+  QCOMPARE(w.host.enabled[kCmdDelete], true);
+  QCOMPARE(w.host.enabled[kCmdQuickFilter], false);
+  w.Select(w.tree->GetNoteRoot());
+  QCOMPARE(w.host.enabled[kCmdDelete], false);
+  QCOMPARE(w.host.enabled[kCmdQuickFilter], true);
+  QCOMPARE(w.host.enabled[kCmdPaste], true);
+  w.Select(w.tree->GetVirtualRoot());
+  QCOMPARE(w.host.enabled[kCmdNewMemo], true);
+  QCOMPARE(w.host.enabled[kCmdPaste], false);
+  w.tree->setCurrentItem(nullptr);
+  w.tree->UpdateMenus();
+  QCOMPARE(w.host.enabled[kCmdCut], false);
+}
+
+QTEST_MAIN(MemoSelectViewTest)
+#include "tst_memoselectview.moc"
