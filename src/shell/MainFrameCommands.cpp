@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "search/dialogs/FindCommands.h"
 #include "settings/BookmarkList.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
@@ -66,6 +67,15 @@ bool MainFrame::OnFrameCommand(int command) {
       return true;
     case kCmdTwoPane:
       TwoPaneCommand();
+      return true;
+    case kCmdFind:
+      Find(*this);
+      return true;
+    case kCmdFindNext:
+      FindNext(*this);
+      return true;
+    case kCmdFindPrev:
+      FindPrevious(*this);
       return true;
     case kCmdOptions:
       OptionsCommand();
