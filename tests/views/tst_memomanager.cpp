@@ -1,0 +1,405 @@
+// The open note from the tree to the disk and back, driven through the
+// editor's keys and the frame's calls: new notes, renames by headline, the
+// save question, caret positions, read-only mode, wrap, date stamps, Find in
+// the note, the New folder dialog and the password time-out.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "ViewsTestSupport.h"
+#include "search/SearchEngine.h"
+#include "store/NoteViewState.h"
+#include "views/TreeViewFileItem.h"
+
+class MemoManagerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { SetClockForTesting(nullptr); }
+  void newNoteTypedThenReturnToList();
+  void changedHeadlineRenamesFileAndNode();
+  void saveQuestion_data();
+  void saveQuestion();
+  void caretKeptInViewStateFile();
+  void caretIgnoredWithoutKeepCaret();
+  void readOnlyKeys();
+  void wrapSwitchKeepsTextAndModified();
+  void dateStampKeys();
+  void searchSelectsMatch();
+  void newFolderDialog_data();
+  void newFolderDialog();
+  void passwordTimeoutSavesNewEncryptedNote();
+  void deletingOpenNoteInTwoPanesClearsEditor();
+};
+
+namespace {
+
+// Answers the next modal dialog: the name into field 1008, then OK or Cancel.
+void AnswerNewFolder(const QString& name, bool ok) {
+  QTimer::singleShot(0, [name, ok] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    QVERIFY(dialog);
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("c1008"));
+    QVERIFY(edit);
+    QCOMPARE(edit->maxLength(), 259);
+    QVERIFY(edit->text().isEmpty());
+    QTest::keyClicks(edit, name);
+    dialog->findChild<QPushButton*>(ok ? QStringLiteral("c1") : QStringLiteral("c2"))->click();
+  });
+}
+
+FILETIME MinutesFromNow(int minutes) {
+  SetClockForTesting(nullptr);
+  return GetSystemTimeAsFileTime() + static_cast<FILETIME>(minutes) * 60 * 10000000ull;
+}
+
+}  // namespace
+
+void MemoManagerTest::newNoteTypedThenReturnToList() {
+  ViewsWorld w;
+  w.MakeDir("Work");
+  w.WriteFile("Work/zzz.txt", "zzz\r\n");
+  w.Start();
+  w.Select(w.Node({"Work", "zzz"}));
+  // New memo: an empty editor without a location, then typing.
+  w.mm.Clear();
+  w.host.pane = kPaneEditor;
+  w.Type("Shopping list");
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_Return);
+  w.Type("milk");
+  QVERIFY(w.editor.IsModified());
+  QCOMPARE(w.host.enabled[kCmdSave], true);
+  QVERIFY(w.host.CloseNote(true));  // Escape: answered Yes
+  QVERIFY(w.boxes.Shown(30));
+  QCOMPARE(w.ReadFile("Work/Shopping list.txt"), QByteArray("Shopping list\r\nmilk"));
+  QCOMPARE(w.host.pane, kPaneTree);
+  TreeNode work = w.Node({"Work"});
+  QCOMPARE(ViewsWorld::Labels(work), (QStringList{"Shopping list", "zzz"}));
+  QCOMPARE(w.tree->currentItem()->text(0), QStringLiteral("Shopping list"));
+  QCOMPARE(w.editor.GetLocation(), nullptr);  // single pane: the editor is cleared
+  QCOMPARE(w.host.enabled[kCmdSave], false);
+}
+
+void MemoManagerTest::changedHeadlineRenamesFileAndNode() {
+  ViewsWorld w;
+  w.WriteFile("Plan.txt", "Plan\r\nstep one\r\n");
+  w.WriteFile("Other.txt", "Other\r\n");
+  w.Start();
+  w.Select(w.Node({"Plan"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.host.pane, kPaneEditor);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_Home, Qt::ControlModifier);
+  w.Type("Big ");
+  QVERIFY(w.host.CloseNote(true));
+  QCOMPARE(w.Entries(), (QStringList{"Big Plan.txt", "Other.txt"}));
+  QCOMPARE(w.ReadFile("Big Plan.txt"), QByteArray("Big Plan\r\nstep one\r\n"));
+  QCOMPARE(ViewsWorld::Labels(w.tree->GetNoteRoot()), (QStringList{"Big Plan", "Other"}));
+  TreeNode node = w.tree->currentItem();
+  QCOMPARE(node->text(0), QStringLiteral("Big Plan"));
+  auto* item = dynamic_cast<TreeViewFileItem*>(w.tree->GetItem(node));
+  QVERIFY(item);
+  QCOMPARE(ToQ(item->GetURI().View()), QStringLiteral("nerlo://default/Big Plan.txt"));
+}
+
+void MemoManagerTest::saveQuestion_data() {
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("noDialog");
+  QTest::addColumn<bool>("closed");
+  QTest::addColumn<QByteArray>("file");
+  QTest::newRow("yes") << IDYES << false << true << QByteArray("note\r\nnew");
+  QTest::newRow("no") << IDNO << false << true << QByteArray("note\r\n");
+  QTest::newRow("cancel") << IDCANCEL << false << false << QByteArray("note\r\n");
+  QTest::newRow("no dialog") << 0 << true << true << QByteArray("note\r\nnew");
+}
+
+void MemoManagerTest::saveQuestion() {
+  QFETCH(int, answer);
+  QFETCH(bool, noDialog);
+  QFETCH(bool, closed);
+  QFETCH(QByteArray, file);
+  ViewsWorld w;
+  w.WriteFile("note.txt", "note\r\n");
+  w.Start();
+  Property::Instance().disableSaveDlg = noDialog;
+  w.Select(w.Node({"note"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
+  w.Type("new");
+  if (answer) w.boxes.answers.push_back(answer);
+  QCOMPARE(w.host.CloseNote(true), closed);
+  QCOMPARE(w.boxes.Shown(30), !noDialog);
+  QCOMPARE(w.ReadFile("note.txt"), file);
+  if (!closed) {
+    QCOMPARE(w.host.pane, kPaneEditor);
+    QVERIFY(w.editor.IsModified());
+    QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("note\nnew"));
+  }
+}
+
+void MemoManagerTest::caretKeptInViewStateFile() {
+  ViewsWorld w;
+  w.WriteFile("c.txt", "ab\r\ncdef\r\n");
+  w.Start();
+  Property::Instance().keepCaret = 1;
+  w.Select(w.Node({"c"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  // Leaving without moving the caret writes nothing.
+  QVERIFY(w.host.CloseNote(true));
+  QVERIFY(!w.Exists("c.txt.tdt"));
+  w.Select(w.Node({"c"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_Down);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_Right);
+  // "c" of the second line is passed: a b CR LF c, so index 5.
+  QCOMPARE(w.editor.GetCaretIndex(), 5);
+  QVERIFY(w.host.CloseNote(true));
+  QCOMPARE(w.ReadFile("c.txt.tdt"), QByteArray("\x01\x05\0\0\0", 5));
+  QCOMPARE(w.ReadFile("c.txt"), QByteArray("ab\r\ncdef\r\n"));
+  w.Select(w.Node({"c"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.GetCaretIndex(), 5);
+  QCOMPARE(w.editor.ActiveWindow()->textCursor().position(), 4);
+  // A position past the end of a text that became shorter lands at the end.
+  w.host.CloseNote(true);
+  QVERIFY(WriteViewState(w.root, u"c.txt", 500));
+  w.Select(w.Node({"c"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.ActiveWindow()->textCursor().position(), 8);
+}
+
+void MemoManagerTest::caretIgnoredWithoutKeepCaret() {
+  ViewsWorld w;
+  w.WriteFile("c.txt", "abcdef\r\n");
+  w.WriteFile("c.txt.tdt", QByteArray("\x01\x03\0\0\0", 5));
+  w.Start();
+  w.Select(w.Node({"c"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.GetCaretIndex(), 0);
+  QCOMPARE(w.editor.GetLoadedCaretIndex(), 3);
+}
+
+void MemoManagerTest::readOnlyKeys() {
+  ViewsWorld w;
+  QByteArray lines;
+  for (int i = 0; i < 200; ++i) lines += "line " + QByteArray::number(i) + "\r\n";
+  w.WriteFile("ro.txt", "ro\r\n" + lines);
+  w.Start();
+  Property::Instance().openReadOnly = 1;
+  w.Select(w.Node({"ro"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QVERIFY(w.editor.IsReadOnly());
+  EditWindow* e = w.editor.ActiveWindow();
+  const QString before = e->toPlainText();
+  w.Type("typed");
+  QTest::keyClick(e, Qt::Key_Delete);
+  QTest::keyClick(e, Qt::Key_Return);
+  QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(e->toPlainText(), before);
+  QVERIFY(!w.editor.IsModified());
+  // Space pages down, BackSpace pages up.
+  QTest::keyClick(e, Qt::Key_Space);
+  const int paged = e->textCursor().position();
+  QVERIFY(paged > 0);
+  QTest::keyClick(e, Qt::Key_Backspace);
+  QVERIFY(e->textCursor().position() < paged);
+  QCOMPARE(e->toPlainText(), before);
+  // Ctrl+C still copies.
+  QTextCursor c = e->textCursor();
+  c.setPosition(0);
+  c.setPosition(2, QTextCursor::KeepAnchor);
+  e->setTextCursor(c);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ro"));
+  // Ctrl+B (command 40068) makes it editable; the frame goes on with it.
+  QVERIFY(!w.editor.OnCommand(kCmdToggleReadOnly));
+  QVERIFY(!w.editor.IsReadOnly());
+  w.Type("x");
+  QVERIFY(w.editor.IsModified());
+}
+
+void MemoManagerTest::wrapSwitchKeepsTextAndModified() {
+  ViewsWorld w;
+  w.WriteFile("w.txt", "w\r\nsome text\xc2\xa0with a no-break space\r\n");
+  w.Start();
+  w.Select(w.Node({"w"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  w.Type("x");
+  SecureText before;
+  QVERIFY(w.editor.GetMemo(before));
+  QVERIFY(w.editor.IsWrapping());
+  QVERIFY(w.editor.SetFolding(false));
+  QVERIFY(!w.editor.IsWrapping());
+  QCOMPARE(w.editor.ActiveWindow(), w.editor.NoWrapWindow());
+  QVERIFY(w.editor.NoWrapWindow()->isVisible());
+  QVERIFY(!w.editor.WrapWindow()->isVisible());
+  QVERIFY(w.editor.IsModified());
+  SecureText after;
+  QVERIFY(w.editor.GetMemo(after));
+  QVERIFY(before.view() == after.view());
+  QVERIFY(w.editor.SetFolding(true));
+  QVERIFY(w.editor.IsWrapping());
+  QVERIFY(w.editor.IsModified());
+  QVERIFY(w.host.CloseNote(true));
+  QCOMPARE(w.ReadFile("xw.txt"), QByteArray("xw\r\nsome text\xc2\xa0with a no-break space\r\n"));
+}
+
+void MemoManagerTest::dateStampKeys() {
+  ViewsWorld w;
+  w.WriteFile("Work/Ideas/d.txt", "d\r\n");
+  w.Start();
+  SYSTEMTIME t;
+  t.wYear = 2004;
+  t.wMonth = 2;
+  t.wDay = 3;
+  t.wHour = 9;
+  t.wMinute = 5;
+  t.wSecond = 7;
+  FILETIME ft = 0;
+  QVERIFY(SystemTimeToFileTime(&t, &ft));
+  SetClockForTesting([ft] { return ft; });
+  qputenv("TZ", "UTC");
+  Property::Instance().dateFormat1 = u"%y/%M/%d %W";
+  Property::Instance().dateFormat2 = u"%h:%m %f";
+  QVERIFY(w.tree->ShowItemByURI(
+      [] {
+        NoteURI u;
+        (void)u.Init(u"nerlo://default/Work/Ideas/d.txt");
+        return u;
+      }(),
+      true, true));
+  EditWindow* e = w.editor.ActiveWindow();
+  QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(e, Qt::Key_1, Qt::ControlModifier);
+  QTest::keyClick(e, Qt::Key_Return);
+  QTest::keyClick(e, Qt::Key_2, Qt::ControlModifier);
+  QTest::keyClick(e, Qt::Key_Return);
+  w.editor.OnCommand(kCmdInsertDate2);
+  QCOMPARE(e->toPlainText(),
+           QStringLiteral("d\n2004/02/03 Tue\n09:05 \\Work\\Ideas\n09:05 \\Work\\Ideas"));
+  QVERIFY(w.editor.IsModified());
+  // A new note with nothing selected takes the root folder.
+  w.mm.Clear();
+  w.tree->setCurrentItem(nullptr);
+  w.editor.OnCommand(kCmdInsertDate2);
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("09:05 \\"));
+}
+
+void MemoManagerTest::searchSelectsMatch() {
+  ViewsWorld w;
+  w.WriteFile("s.txt", "s\r\nfind me\r\nand find me again\r\n");
+  w.Start();
+  w.Select(w.Node({"s"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QVERIFY(!w.mm.Search(true, true, true));  // no search yet
+  auto engine = std::make_unique<SearchEngine>();
+  QVERIFY(engine->Init(false, false, &w.pm));
+  std::string error;
+  QVERIFY(engine->Prepare(u"find", false, error));
+  w.mm.SetSearchEngine(std::move(engine));
+  QVERIFY(w.mm.Search(true, true, true));
+  QTextCursor c = w.editor.ActiveWindow()->textCursor();
+  QCOMPARE(c.selectedText(), QStringLiteral("find"));
+  QCOMPARE(c.selectionStart(), 2);
+  QVERIFY(w.mm.Search(false, true, true));
+  c = w.editor.ActiveWindow()->textCursor();
+  QCOMPARE(c.selectionStart(), 14);
+  QCOMPARE(c.selectedText(), QStringLiteral("find"));
+  QVERIFY(!w.mm.Search(false, true, true));
+  QVERIFY(w.boxes.Shown(51));
+  QVERIFY(w.mm.Search(false, false, false));
+  QCOMPARE(w.editor.ActiveWindow()->textCursor().selectionStart(), 2);
+}
+
+void MemoManagerTest::newFolderDialog_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("ok");
+  QTest::addColumn<bool>("result");
+  QTest::addColumn<QStringList>("entries");
+  QTest::newRow("created") << "Fresh  " << true << true << QStringList{"Fresh", "n.txt"};
+  QTest::newRow("cancelled") << "Fresh" << false << true << QStringList{"n.txt"};
+  QTest::newRow("separator refused") << "a\\b" << true << false << QStringList{"n.txt"};
+  QTest::newRow("dot dot refused") << ".." << true << false << QStringList{"n.txt"};
+}
+
+void MemoManagerTest::newFolderDialog() {
+  QFETCH(QString, name);
+  QFETCH(bool, ok);
+  QFETCH(bool, result);
+  QFETCH(QStringList, entries);
+  ViewsWorld w;
+  w.WriteFile("Box/n.txt", "n\r\n");
+  w.Start();
+  w.Select(w.Node({"Box", "n"}));
+  AnswerNewFolder(name, ok);
+  QCOMPARE(w.mm.NewFolder(&w.window, nullptr), result);
+  QCOMPARE(w.Entries("Box"), entries);
+  if (entries.size() == 2) {
+    QCOMPARE(ViewsWorld::Labels(w.Node({"Box"})), (QStringList{"Fresh", "n"}));
+  }
+}
+
+void MemoManagerTest::passwordTimeoutSavesNewEncryptedNote() {
+  ViewsWorld w;
+  w.WriteFile("Vault/plain.txt", "plain\r\n");
+  w.Start();
+  // Make an encrypted note through the tree, with a scripted password.
+  w.passwords.push_back(u"secret");
+  w.Select(w.Node({"Vault", "plain"}));
+  w.tree->OnCommand(kCmdEncrypt);
+  QCOMPARE(w.Entries("Vault"), QStringList{"plain.chi"});
+  const QByteArray stored = w.ReadFile("Vault/plain.chi");
+  QVERIFY(w.pm.HasPassword());
+
+  // Open it, change it, and let the idle time pass.
+  w.Select(w.Node({"Vault", "plain"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.host.pane, kPaneEditor);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
+  w.Type("unsaved words");
+  const FILETIME later = MinutesFromNow(6);
+  SetClockForTesting([later] { return later; });
+  w.pm.CheckTimeout();
+
+  QVERIFY(!w.pm.HasPassword());
+  QCOMPARE(w.editor.GetLocation(), nullptr);
+  QVERIFY(w.editor.ActiveWindow()->toPlainText().isEmpty());
+  QVERIFY(!w.boxes.Shown(30));  // no question
+  QCOMPARE(w.Entries("Vault"), (QStringList{"plain(1).chi", "plain.chi"}));
+  QCOMPARE(w.ReadFile("Vault/plain.chi"), stored);
+  QVERIFY(w.ReadFile("Vault/plain(1).chi").startsWith("BF01"));
+  QVERIFY(!w.ReadFile("Vault/plain(1).chi").contains("unsaved"));
+  TreeNode fresh = w.Node({"Vault", "plain(1)"});
+  QVERIFY(fresh);
+  QCOMPARE(w.tree->NodeImage(fresh), kImageCryptNote);
+
+  // The new note holds the changes, behind the same password.
+  SetClockForTesting(nullptr);
+  w.passwords.push_back(u"secret");
+  w.host.pane = kPaneTree;
+  w.Select(fresh);
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("plain\nunsaved words"));
+}
+
+void MemoManagerTest::deletingOpenNoteInTwoPanesClearsEditor() {
+  ViewsWorld w(true);
+  w.WriteFile("open.txt", "open\r\n");
+  w.Start();
+  w.Select(w.Node({"open"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  w.Type("changed ");
+  w.host.pane = kPaneTree;
+  w.Select(w.Node({"open"}));
+  w.tree->OnCommand(kCmdDelete);
+  QCOMPARE(w.boxes.boxes.size(), std::size_t(1));  // only "Delete selected memo?"
+  QVERIFY(!w.Exists("open.txt"));
+  QCOMPARE(w.editor.GetLocation(), nullptr);
+  QVERIFY(w.editor.ActiveWindow()->toPlainText().isEmpty());
+}
+
+QTEST_MAIN(MemoManagerTest)
+#include "tst_memomanager.moc"
