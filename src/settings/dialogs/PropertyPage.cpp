@@ -66,7 +66,7 @@ PropertyPage::PropertyPage(int templateId, std::u16string_view title, Property* 
 class PropertySheetWindow : public QDialog {
  public:
   PropertySheetWindow(QWidget* owner, std::span<PropertyPage* const> pages,
-                      std::u16string_view caption)
+                      std::u16string_view caption, int startPage = 0)
       : QDialog(owner), pages_(pages.begin(), pages.end()) {
     setObjectName(QStringLiteral("propertySheet"));
     setWindowTitle(ToQString(caption));
@@ -92,8 +92,10 @@ class PropertySheetWindow : public QDialog {
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    current_ = 0;
-    InitPage(0);
+    if (startPage < 0 || startPage >= static_cast<int>(pages_.size())) startPage = 0;
+    current_ = startPage;
+    InitPage(startPage);
+    tabs_->setCurrentIndex(startPage);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
   }
 
@@ -191,9 +193,14 @@ class PropertySheetWindow : public QDialog {
 
 int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
                      std::u16string_view caption) {
+  return RunPropertySheet(owner, pages, caption, 0);
+}
+
+int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
+                     std::u16string_view caption, int startPage) {
   if (pages.empty()) return 2;
   ModalScope modal;
-  PropertySheetWindow sheet(owner, pages, caption);
+  PropertySheetWindow sheet(owner, pages, caption, startPage);
   const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect();
   if (area.isValid() && (area.width() <= kSmallScreenWidth || area.height() <= kSmallScreenHeight))

@@ -103,3 +103,7 @@ class PropertyPage {
 // the user confirmed, 2 when cancelled (also for an empty page list).
 int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
                      std::u16string_view caption);
+// The same, opening on page `startPage` (the first page when out of range);
+// the pages before it are built only when the user goes to them.
+int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
+                     std::u16string_view caption, int startPage);

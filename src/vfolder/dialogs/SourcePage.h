@@ -1,0 +1,23 @@
+// Page 138 "Source" of the filter settings: the folder the source stage
+// walks, relative to the root folder.
+#pragma once
+
+#include "settings/dialogs/PropertyPage.h"
+
+class VFFolderSource;
+
+class SourcePage : public PropertyPage {
+ public:
+  static constexpr int kTemplateId = 138;
+  static constexpr int kFolderId = 1043;
+
+  explicit SourcePage(VFFolderSource* source);
+
+ protected:
+  void OnInit(QWidget* page) override;
+  // The folder becomes the edit's text, any text (empty: the whole root).
+  bool OnApply(QWidget* page) override;
+
+ private:
+  VFFolderSource* source_;
+};
