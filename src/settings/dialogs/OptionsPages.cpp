@@ -59,9 +59,9 @@ constexpr const char16_t* kDefaultFaceName = u"Tahoma";
 // dialog unit across is a quarter of the average character width.
 constexpr int kDateHelpTabStopUnits = 16;
 
-// The external applications are programs: the chooser lists the files that
-// may be run (Linux programs carry no ".exe").
-constexpr std::u16string_view kApplicationPattern = u"*";
+// The pattern of the application chooser; the chooser takes it for every
+// executable file, as programs here carry no ".exe".
+constexpr std::u16string_view kApplicationPattern = u"*.exe";
 
 QString Q(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
