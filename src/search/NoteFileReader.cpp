@@ -20,7 +20,10 @@ NoteFileReader::~NoteFileReader() {
   ReleaseFolder();
 }
 
+void NoteFileReader::KeepFolders() { keepFolders_ = true; }
+
 void NoteFileReader::ReleaseFolder() {
+  keepFolders_ = false;
   if (folderFd_ >= 0) close(folderFd_);
   folderFd_ = -1;
   folder_.clear();
@@ -43,9 +46,11 @@ bool NoteFileReader::Read(std::u16string_view fullPath, std::string_view& bytes)
   const std::size_t slash = host.rfind('/');
   const std::string_view folder =
       slash == std::string::npos ? std::string_view() : std::string_view(host).substr(0, slash + 1);
-  if (folder != folder_) {
-    ReleaseFolder();
-    if (!folder.empty()) {
+  if (folder != folder_ || !keepFolders_) {
+    if (folderFd_ >= 0) close(folderFd_);
+    folderFd_ = -1;
+    folder_.clear();
+    if (keepFolders_ && !folder.empty()) {
       folder_.assign(folder);
       folderFd_ = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       if (folderFd_ < 0) folder_.clear();  // the full path is used instead
@@ -57,6 +62,12 @@ bool NoteFileReader::Read(std::u16string_view fullPath, std::string_view& bytes)
     fd = folderFd_ >= 0 ? openat(folderFd_, host.c_str() + slash + 1, flags)
                         : open(host.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && folderFd_ >= 0 && errno == ENOENT) {
+    // The kept folder may have been removed and made anew: go by the path.
+    do {
+      fd = open(host.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) {
     const int err = errno;
     SetLastError(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrnoToWin32(err));

@@ -24,8 +24,10 @@ class NoteFileReader {
   [[nodiscard]] bool Read(std::u16string_view fullPath, std::string_view& bytes);
   // Overwrites what the last Read left in the buffer.
   void Wipe();
-  // Forgets the folder kept open between reads. A walk calls this when it
-  // ends, so that a folder replaced later is never read through the old one.
+  // Between these two calls (one walk) the folder of the last note read is
+  // kept open. Outside them every note is opened by its full path, so a
+  // folder replaced later is never read through the old one.
+  void KeepFolders();
   void ReleaseFolder();
 
  private:
@@ -36,4 +38,5 @@ class NoteFileReader {
   // that the system must resolve folder by folder again.
   std::string folder_;
   int folderFd_ = -1;
+  bool keepFolders_ = false;
 };

@@ -206,6 +206,11 @@ SearchNoteResult SearchEngine::SearchNote(MemoNote& note) {
   return SearchText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+void SearchEngine::BeginNoteBatch() {
+  if (!reader_) reader_ = std::make_unique<NoteFileReader>();
+  reader_->KeepFolders();
+}
+
 void SearchEngine::EndNoteBatch() {
   if (reader_) reader_->ReleaseFolder();
 }

@@ -56,8 +56,10 @@ class SearchEngine {
   // MatchStart/MatchEnd then keep their values.
   [[nodiscard]] SearchNoteResult SearchText(std::string_view text);
 
-  // Ends a run of SearchNote calls (a walk, a virtual folder run): lets go
-  // of the folder the note reader keeps open between notes.
+  // A run of SearchNote calls (a walk, a virtual folder run): in between,
+  // the note reader keeps the folder of the last note open, so that the
+  // next note of the same folder is opened by its name alone.
+  void BeginNoteBatch();
   void EndNoteBatch();
 
   // A new engine with the same options and the pattern compiled again;

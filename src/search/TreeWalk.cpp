@@ -126,6 +126,7 @@ TreeWalkOutcome WalkTree(const TreeWalkRequest& request) {
     outcome.error = request.engine ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER;
   } else {
     working = request.startPath.substr(0, root.size() + 1);
+    request.engine->BeginNoteBatch();
     Walker walker(request, outcome, root.size());
     outcome.result =
         walker.Walk(working, std::u16string_view(request.startPath).substr(root.size() + 1));

@@ -24,7 +24,11 @@ bool VFPatternFilter::Init(std::u16string_view pattern, bool caseSensitive, bool
 }
 
 bool VFPatternFilter::Reset() {
-  if (matcher_) matcher_->EndNoteBatch();
+  // A run begins: notes come folder by folder from here to Finish.
+  if (matcher_) {
+    matcher_->EndNoteBatch();
+    matcher_->BeginNoteBatch();
+  }
   return VFStream::Reset();
 }
 

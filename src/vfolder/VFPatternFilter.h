@@ -23,7 +23,7 @@ class VFPatternFilter : public VFStream {
   bool IsIncludeEncrypted() const { return matcher_ && matcher_->IsIncludeEncrypted(); }
   PasswordManager* GetPasswordManager() const { return passwordManager_; }
 
-  // Both also let the matcher's note reader go of the folder it keeps open.
+  // A run's notes are read with the folder kept open from Reset to Finish.
   [[nodiscard]] bool Reset() override;
   [[nodiscard]] bool Finish() override;
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
