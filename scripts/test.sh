@@ -16,4 +16,8 @@ run_config normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_config portrait -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTRAIT_ONLY_LAYOUT=ON -DNERLO_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_config asan -DCMAKE_BUILD_TYPE=Debug -DNERLO_SANITIZE=address -DNERLO_BUILD_BENCH=OFF
+# The fuzz targets (clang, ASan + UBSan), each once over its seeds and the
+# inputs of earlier findings; scripts/fuzz.sh SECONDS runs them for longer.
+echo "=== fuzz targets"
+NERLO_FUZZ_BUILD="$here/build/fuzz" "$here/scripts/fuzz.sh" --once
 echo "all configurations passed"

@@ -5,7 +5,10 @@
 //   hardening_crash_saver ROOT NOTE SIZE
 //
 // ROOT is a host path; NOTE a file name in it. Prints "ready" once the store
-// is set up, then saves without end.
+// is set up, then saves without end and writes one "s" after each save, so
+// that the test can tell how far it got and how long a save takes.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,5 +42,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "save %lu failed: %u\n", i, GetLastError());
       return 5;
     }
+    if (write(STDOUT_FILENO, "s", 1) != 1) return 6;
   }
 }
