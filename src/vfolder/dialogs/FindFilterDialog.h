@@ -18,7 +18,12 @@ class FindFilterDialog : public ModalDialog {
 
   // `initial.pattern` empty: a new stage, every box unchecked. Otherwise the
   // pattern goes on top of the history and the boxes show the flags.
-  explicit FindFilterDialog(VFPatternSettings initial) : settings_(std::move(initial)) {}
+  explicit FindFilterDialog(VFPatternSettings initial)
+      : settings_(std::move(initial)), editing_(!settings_.pattern.empty()) {}
+  // `editing`: the settings of an existing stage, whatever its pattern (an
+  // empty pattern is a pattern too).
+  FindFilterDialog(VFPatternSettings initial, bool editing)
+      : settings_(std::move(initial)), editing_(editing) {}
 
   // IDOK with Settings() filled in (the pattern also entered into the search
   // history), IDCANCEL, or another value when the dialog could not be shown.
@@ -31,4 +36,5 @@ class FindFilterDialog : public ModalDialog {
 
  private:
   VFPatternSettings settings_;
+  bool editing_;
 };

@@ -1,0 +1,75 @@
+#include "vfolder/dialogs/FindFilterDialog.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "foundation/MessageBox.h"
+#include "settings/Property.h"
+#include "settings/dialogs/HistoryCombo.h"
+#include "ui_dialog140.h"
+
+NERLO_DIALOG_TEMPLATE(140, Ui::Dialog140);
+
+namespace {
+
+constexpr std::u16string_view kHistoryValue = u"SearchHistory";
+
+constexpr DialogTextPair kTexts[] = {
+    {FindFilterDialog::kLabelId, 207},
+    {FindFilterDialog::kCaseSensitiveId, 208},
+    {FindFilterDialog::kIncludeEncryptedId, 209},
+    {FindFilterDialog::kFileNameId, 210},
+    {FindFilterDialog::kInvertId, 211},
+    {IDOK, 190},
+    {IDCANCEL, 191},
+};
+
+bool IsChecked(QWidget* dialog, int id) {
+  auto* button = DialogItemAs<QAbstractButton>(dialog, id);
+  return button && button->isChecked();
+}
+
+void SetChecked(QWidget* dialog, int id, bool checked) {
+  if (auto* button = DialogItemAs<QAbstractButton>(dialog, id)) button->setChecked(checked);
+}
+
+}  // namespace
+
+int FindFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
+
+void FindFilterDialog::OnInit(QDialog* dialog) {
+  SetDialogTexts(dialog, 206, kTexts);
+  auto* combo = DialogItemAs<QComboBox>(dialog, kComboId);
+  if (!combo) return;
+  LoadHistory(combo, kHistoryValue);
+  const bool editing = editing_;
+  if (editing) {
+    combo->insertItem(0, QString::fromStdU16String(settings_.pattern));
+    combo->setCurrentIndex(0);
+  }
+  // A stage keeps "include encrypted" only inside its matcher, so when
+  // editing the caller hands it in cleared.
+  SetChecked(dialog, kCaseSensitiveId, editing && settings_.caseSensitive);
+  SetChecked(dialog, kIncludeEncryptedId, editing && settings_.includeEncrypted);
+  SetChecked(dialog, kFileNameId, editing && settings_.fileNameOnly);
+  SetChecked(dialog, kInvertId, editing && settings_.invert);
+  combo->setFocus();
+  if (combo->lineEdit()) combo->lineEdit()->selectAll();
+}
+
+bool FindFilterDialog::OnOK() {
+  QDialog* dialog = Window();
+  auto* combo = DialogItemAs<QComboBox>(dialog, kComboId);
+  if (!combo) return false;
+  // Any text, the empty one included: an empty pattern matches every note.
+  settings_.pattern = combo->currentText().toStdU16String();
+  // A history that cannot be written costs only the list; the stage is made
+  // all the same.
+  (void)SaveHistory(combo, kHistoryValue, settings_.pattern, kSearchHistoryLimit);
+  settings_.caseSensitive = IsChecked(dialog, kCaseSensitiveId);
+  settings_.includeEncrypted = IsChecked(dialog, kIncludeEncryptedId);
+  settings_.fileNameOnly = IsChecked(dialog, kFileNameId);
+  settings_.invert = IsChecked(dialog, kInvertId);
+  return true;
+}

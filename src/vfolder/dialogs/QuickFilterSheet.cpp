@@ -1,0 +1,63 @@
+#include "vfolder/dialogs/QuickFilterSheet.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <array>
+
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "settings/dialogs/HistoryCombo.h"
+#include "shell/ModalDialog.h"
+#include "ui_page123.h"
+
+NERLO_PAGE_TEMPLATE(123, Ui::Page123);
+
+namespace {
+
+constexpr std::u16string_view kHistoryValue = u"SearchHistory";
+
+constexpr DialogTextPair kTexts[] = {
+    {QuickFilterPage::kTargetLabelId, 225},   {QuickFilterPage::kSearchLabelId, 226},
+    {QuickFilterPage::kCaseSensitiveId, 208}, {QuickFilterPage::kIncludeEncryptedId, 209},
+    {QuickFilterPage::kFileNameId, 210},
+};
+
+bool IsChecked(QWidget* page, int id) {
+  auto* button = DialogItemAs<QAbstractButton>(page, id);
+  return button && button->isChecked();
+}
+
+}  // namespace
+
+QuickFilterPage::QuickFilterPage(QuickFilterRequest* request)
+    : PropertyPage(kTemplateId, 129, nullptr), request_(request) {}
+
+void QuickFilterPage::OnInit(QWidget* page) {
+  SetDialogTexts(page, -1, kTexts);
+  SetDialogItemText(page, kFolderId, u"folder:\\" + request_->folder);
+  if (auto* combo = DialogItemAs<QComboBox>(page, kPatternId)) {
+    LoadHistory(combo, kHistoryValue);
+    combo->setFocus();
+    if (combo->lineEdit()) combo->lineEdit()->selectAll();
+  }
+}
+
+bool QuickFilterPage::OnApply(QWidget* page) {
+  auto* combo = DialogItemAs<QComboBox>(page, kPatternId);
+  std::u16string pattern = combo ? combo->currentText().toStdU16String() : std::u16string();
+  // A history that cannot be written costs only the list.
+  if (combo) (void)SaveHistory(combo, kHistoryValue, pattern, kSearchHistoryLimit);
+  request_->pattern = std::move(pattern);
+  request_->caseSensitive = IsChecked(page, kCaseSensitiveId);
+  request_->includeEncrypted = IsChecked(page, kIncludeEncryptedId);
+  request_->fileNameOnly = IsChecked(page, kFileNameId);
+  return true;
+}
+
+int RunQuickFilterSheet(QuickFilterRequest& request, QWidget* parent) {
+  QuickFilterPage page(&request);
+  const std::array<PropertyPage*, 1> pages = {&page};
+  return RunPropertySheet(parent, pages, Msg(82));
+}

@@ -1,0 +1,57 @@
+#include "vfolder/dialogs/TimestampFilterDialog.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "foundation/MessageBox.h"
+#include "foundation/Strings.h"
+#include "settings/MessageTable.h"
+#include "shell/ModalMessageBox.h"
+#include "ui_dialog142.h"
+#include "vfolder/dialogs/NumberFilterDialog.h"
+
+NERLO_DIALOG_TEMPLATE(142, Ui::Dialog142);
+
+namespace {
+
+constexpr DialogTextPair kTexts[] = {
+    {TimestampFilterDialog::kDaysLabelId, 215},
+    {TimestampFilterDialog::kNewerId, 216},
+    {TimestampFilterDialog::kOlderId, 217},
+    {IDOK, 190},
+    {IDCANCEL, 191},
+};
+
+}  // namespace
+
+int TimestampFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
+
+void TimestampFilterDialog::OnInit(QDialog* dialog) {
+  SetDialogTexts(dialog, 214, kTexts);
+  auto* edit = DialogItemAs<QLineEdit>(dialog, kDaysId);
+  auto* newer = DialogItemAs<QRadioButton>(dialog, kNewerId);
+  auto* older = DialogItemAs<QRadioButton>(dialog, kOlderId);
+  // A new stage (days 0) starts empty and newer.
+  const bool showOlder = days_ != 0 && !newer_;
+  if (newer) newer->setChecked(!showOlder);
+  if (older) older->setChecked(showOlder);
+  if (!edit) return;
+  if (days_ != 0) edit->setText(QString::fromStdU16String(ToU16(days_)));
+  edit->setFocus();
+  edit->selectAll();
+}
+
+bool TimestampFilterDialog::OnOK() {
+  QDialog* dialog = Window();
+  auto* edit = DialogItemAs<QLineEdit>(dialog, kDaysId);
+  std::uint32_t days = 0;
+  if (!edit || !ReadPositiveNumber(edit->text().toStdU16String(), days)) {
+    ModalMessageBox(dialog, Msg(111), u"Nerlo", MB_OK | MB_ICONWARNING);
+    if (edit) edit->setFocus();
+    return false;
+  }
+  days_ = days;
+  auto* newer = DialogItemAs<QRadioButton>(dialog, kNewerId);
+  newer_ = newer && newer->isChecked();
+  return true;
+}
