@@ -166,6 +166,8 @@ class MainFrame : public QMainWindow,
   void AboutCommand();
   void OptionsCommand();
   void NewFolderCommand();
+  // Commands 40069 (quick filter) and 40070 (virtual folders); MainFrameVFolder.cpp.
+  bool OnVFolderCommand(int command);
   void SelectAllCommand();
   void SaveWindowPlacement();
   bool PaneTakesCommand(int command);

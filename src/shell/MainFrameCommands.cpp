@@ -86,6 +86,9 @@ bool MainFrame::OnFrameCommand(int command) {
     case kCmdEditBookmark:
       EditBookmarks(this, menuBar_->GetBookmarkMenu(), *bookmarks_);
       return true;
+    case kCmdQuickFilter:
+    case kCmdVirtualFolder:
+      return OnVFolderCommand(command);
     default:
       return false;
   }
