@@ -176,6 +176,51 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveFaultTest, ::testing::ValuesIn(kSaveCases),
                            return name;
                          });
 
+// A save in place whose write fails and whose restore then meets a second
+// (and third) failing call: the old text stays under the note's name or in
+// its ".tmp" copy, and the caller hears of the write's error.
+TEST_F(FaultTest, RestoreAfterAFailedWriteSurvivesFurtherFailures) {
+  struct Fault {
+    FaultOp op;
+    int nth;
+  };
+  struct {
+    const char* name;
+    std::vector<Fault> faults;
+    bool noteKept;  // the note itself holds the old text afterwards
+    bool tmpKept;   // the ".tmp" copy is left
+  } cases[] = {
+      {"rename back fails: copied back instead", {{FaultOp::Rename, 1}}, true, false},
+      {"removing the damaged note fails: copied over it", {{FaultOp::Delete, 1}}, true, false},
+      {"rename and copy back fail", {{FaultOp::Rename, 1}, {FaultOp::Copy, 2}}, false, true},
+      {"delete and copy back fail", {{FaultOp::Delete, 1}, {FaultOp::Copy, 2}}, true, true},
+      {"copied back, its .tmp not removed",
+       {{FaultOp::Rename, 1}, {FaultOp::Delete, 2}},
+       true,
+       true},
+  };
+  SetOptions({});
+  const NoteURI uri = Uri(u"nerlo://default/Plan.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRoot();
+    PutNote("Plan.txt", kOldText);
+    ArmFault(FaultOp::Write, 1, ERROR_DISK_FULL);
+    for (const Fault& f : c.faults) ArmFault(f.op, f.nth, ERROR_ACCESS_DENIED);
+    NoteURI newUri;
+    std::u16string headline;
+    EXPECT_FALSE(Repository::Instance().Update(uri, u"Plan\r\nnew\r\n", newUri, headline));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    for (const Fault& f : c.faults) EXPECT_TRUE(FaultFired(f.op));
+    DisarmFaults();
+    const auto tree = Tree();
+    EXPECT_EQ(tree.count("Plan.txt") ? tree.at("Plan.txt") : "<missing>",
+              c.noteKept ? kOldText : "<missing>");
+    EXPECT_EQ(tree.count("Plan.txt.tmp") ? tree.at("Plan.txt.tmp") : "<missing>",
+              c.tmpKept ? kOldText : "<missing>");
+  }
+}
+
 // ---------------------------------------------------------------- one note converted
 
 struct ConvertCase {
