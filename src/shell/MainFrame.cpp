@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMetaObject>
+#include <QThread>
 
 #include "crypt/dialogs/PasswordDialog.h"
 #include "foundation/MessageBox.h"
@@ -102,7 +103,11 @@ bool MainFrame::CreateWindowContents() {
   menuBar_ = std::make_unique<MenuBar>();
   connect(menuBar_.get(), &MenuBar::command, this, [this](int id) { OnCommand(id); });
 
-  // 3.-4. The settings; a first run (or settings that cannot be read) asks
+  // 3. The client rectangle: the window's, before the first show has laid
+  // the central widget out.
+  client_->resize(size());
+
+  // 4. The settings; a first run (or settings that cannot be read) asks
   // for them first, and cancelling that ends the program with 1.
   bool firstRun = false;
   if (!prop.Load(&firstRun) || firstRun) {
@@ -283,12 +288,27 @@ void MainFrame::OnSettingChange() {
   if (GetSipInfo(&sip)) LayoutPanes();
 }
 
+// The search worker gets the password on its own thread, and a QTimer may
+// only be started or stopped on the thread it lives on: from there the
+// request is queued to the frame's thread.
 bool MainFrame::StartPasswordTimer() {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(
+        this, [this] { passwordTimer_.start(); }, Qt::QueuedConnection);
+    return true;
+  }
   passwordTimer_.start();
   return true;
 }
 
-void MainFrame::StopPasswordTimer() { passwordTimer_.stop(); }
+void MainFrame::StopPasswordTimer() {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(
+        this, [this] { passwordTimer_.stop(); }, Qt::QueuedConnection);
+    return;
+  }
+  passwordTimer_.stop();
+}
 
 void MainFrame::ShowSaveFailed(bool withOwner) {
   const DWORD code = GetLastError();

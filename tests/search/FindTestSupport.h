@@ -87,6 +87,10 @@ class ModalScript : public QObject {
     timer_.start();
   }
   void Expect(const QString& name, Action action) { steps_.push_back({name, std::move(action)}); }
+  // A step that comes before all those expected so far.
+  void ExpectFirst(const QString& name, Action action) {
+    steps_.push_front({name, std::move(action)});
+  }
   bool Done() const { return steps_.empty(); }
   const QStringList& Handled() const { return handled_; }
   const QStringList& Unexpected() const { return unexpected_; }

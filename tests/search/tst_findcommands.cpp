@@ -1,0 +1,474 @@
+// Find, Find next and Find previous driven through the real main frame
+// (OnCommand with the find command ids) over a temporary note tree: the
+// tree walk behind dialog 122 on its worker thread, the editor's search,
+// the password asked for on the GUI thread while the worker waits, the
+// failures and Cancel.
+#include <QtTest>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "FindTestSupport.h"
+#include "crypt/CryptManager.h"
+#include "crypt/PasswordManager.h"
+#include "foundation/Strings.h"
+#include "platform/Registry.h"
+#include "platform/Win32.h"
+#include "search/SearchEngine.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "support/TestSupport.h"
+#include "views/MemoManager.h"
+#include "views/MemoSelectView.h"
+#include "views/SimpleEditor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kPassword[] = "pw";
+
+// A fixed clock that tests move forward; read from both threads.
+std::atomic<std::uint64_t> clockNow{133000000000000000ULL};
+
+QString Uri(const char* path) { return QStringLiteral("nerlo://default/") + path; }
+
+struct Expected {
+  int command;
+  const char* note;  // the note open and selected afterwards
+  int caret;         // the match's start in the note (CR LF counts two)
+  bool notFound;     // "String not found" was shown instead
+  int pane;
+};
+
+}  // namespace
+
+class TestFindCommands : public QObject {
+  Q_OBJECT
+
+ private:
+  std::string dir_;
+  std::string root_;
+  ScriptedBoxes boxes_;
+  std::unique_ptr<MainFrame> frame_;
+
+  void WriteNote(const std::string& relative, const std::string& text) {
+    const fs::path p = fs::path(root_) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  void WriteEncrypted(const std::string& relative, const std::string& text) {
+    const fs::path p = fs::path(root_) / relative;
+    fs::create_directories(p.parent_path());
+    CryptManager crypt;
+    QVERIFY(crypt.Init(kPassword, sizeof kPassword - 1));
+    QVERIFY(crypt.EncryptAndStore(text.data(), text.size(), FromHostPath(p.string())));
+  }
+  // A, B and C first, then the notes of the root:
+  // A\apple.txt, A\zed.txt, B\banana.txt, C\secret.chi, carrot.txt, date.txt.
+  void SmallTree() {
+    WriteNote("A/apple.txt", "one apple\r\ntwo apple\r\n");
+    WriteNote("A/zed.txt", "nothing here");
+    WriteNote("B/banana.txt", "banana and apple pie");
+    WriteEncrypted("C/secret.chi", "hidden treasure");
+    WriteNote("carrot.txt", "no fruit");
+    WriteNote("date.txt", "an apple a day");
+  }
+  // aaa\trigger.chi, 4000 notes below big\, then zzz.txt with the only match.
+  void BigTree() {
+    WriteEncrypted("aaa/trigger.chi", "nothing to see");
+    const std::string filler(200, 'x');
+    for (int f = 0; f < 40; ++f) {
+      for (int n = 0; n < 100; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "big/f%02d/n%03d.txt", f, n);
+        WriteNote(name, "note " + std::to_string(n) + "\r\n" + filler);
+      }
+    }
+    WriteNote("zzz.txt", "a needle in the haystack");
+  }
+
+  void MakeFrame() {
+    frame_ = std::make_unique<MainFrame>();
+    frame_->resize(480, 640);
+    QVERIFY(frame_->Create());
+    frame_->show();
+    Tree()->setCurrentItem(Tree()->GetNoteRoot());
+  }
+
+  MemoSelectView* Tree() const { return frame_->GetSelectView(); }
+  MemoManager* Manager() const { return frame_->GetMemoManager(); }
+  SimpleEditor* Editor() const { return static_cast<SimpleEditor*>(frame_->GetDetailsView()); }
+  PasswordManager* Passwords() const { return frame_->GetPasswordManager(); }
+  QString SelectedUri() const {
+    std::u16string uri;
+    return Tree()->GetURIString(uri) ? Q(uri) : QString();
+  }
+  QString EditorUri() const {
+    const char16_t* uri = Editor()->GetLocation();
+    return uri ? Q(uri) : QString();
+  }
+  QString EditorSelection() const { return Editor()->ActiveWindow()->textCursor().selectedText(); }
+
+  // One command with the dialogs it opens answered by `script`.
+  void Command(int command, ModalScript& script) {
+    frame_->OnCommand(command);
+    QVERIFY2(script.Done(), "a dialog the test expected did not come up");
+    QVERIFY2(script.Unexpected().isEmpty(), qPrintable(script.Unexpected().join(',')));
+  }
+  void FindFromTree(const FindAnswer& answer, ModalScript& script) {
+    script.ExpectFirst(QStringLiteral("Dialog121"),
+                       [answer](QDialog* d) { AnswerFind(d, answer); });
+    Command(kCmdFind, script);
+  }
+
+  static void ExpectOneBox(const std::vector<ScriptedBoxes::Box>& boxes, const QString& text,
+                           unsigned icon) {
+    QCOMPARE(static_cast<int>(boxes.size()), 1);
+    QCOMPARE(boxes[0].text, text);
+    QCOMPARE(boxes[0].caption, QStringLiteral("Nerlo"));
+    QCOMPARE(boxes[0].type & 0xF0u, icon);
+  }
+
+ private slots:
+  void initTestCase() {
+    SetClockForTesting([] { return FILETIME(clockNow.load()); });
+  }
+  void cleanupTestCase() { SetClockForTesting(nullptr); }
+
+  void init() {
+    dir_ = MakeTempDir();
+    root_ = dir_ + "/notes";
+    fs::create_directories(root_);
+    qputenv("NERLO_REGISTRY", QByteArray::fromStdString(dir_ + "/registry.reg"));
+    RegistryKey key;
+    QVERIFY(key.Create(kPropertyKey));
+    key.SetString(u"TopDir", FromHostPath(root_));
+    key.SetDword(u"PassTimeOut", 5);
+    key.SetDword(u"UseTwoPane", 0);
+    QVERIFY(key.Flush());
+    boxes_.Install();
+  }
+  void cleanup() {
+    frame_.reset();
+    boxes_.Uninstall();
+    qunsetenv("NERLO_REGISTRY");
+    RemoveTree(dir_);
+  }
+
+  // From the root node: every note in walk order, forward through the
+  // matches inside a note and on into the next notes, then backward.
+  void treeSearchForwardAndBackward() {
+    SmallTree();
+    MakeFrame();
+    ModalScript script;
+    FindFromTree({QStringLiteral("apple")}, script);
+    QVERIFY(frame_->StartedInList());
+
+    const Expected steps[] = {
+        {kCmdFind, "A/apple.txt", 4, false, kPaneEditor},
+        {kCmdFindNext, "A/apple.txt", 15, false, kPaneEditor},
+        // The encrypted note is passed over without a password.
+        {kCmdFindNext, "B/banana.txt", 11, false, kPaneEditor},
+        {kCmdFindNext, "date.txt", 3, false, kPaneEditor},
+        // Nothing after the last match: the selection stays on it.
+        {kCmdFindNext, "date.txt", 3, true, kPaneTree},
+        {kCmdFindPrev, "B/banana.txt", 11, false, kPaneEditor},
+        // Backward in the note finds nothing before its first match; the
+        // note found before it opens at its first match.
+        {kCmdFindPrev, "A/apple.txt", 4, false, kPaneEditor},
+        {kCmdFindPrev, "A/apple.txt", 4, true, kPaneTree},
+    };
+    for (const Expected& step : steps) {
+      const QByteArray where = QByteArray::number(step.command) + " to " + step.note;
+      if (step.command != kCmdFind) Command(step.command, script);
+      const auto boxes = boxes_.Take();
+      if (step.notFound) {
+        ExpectOneBox(boxes, Q(Msg(51)), MB_ICONINFORMATION);
+      } else {
+        QVERIFY2(boxes.empty(), where.constData());
+        QCOMPARE(EditorSelection(), QStringLiteral("apple"));
+        QCOMPARE(Editor()->GetCaretIndex(), step.caret);
+      }
+      QCOMPARE(SelectedUri(), Uri(step.note));
+      QCOMPARE(EditorUri(), Uri(step.note));
+      QCOMPARE(frame_->ActivePane(), step.pane);
+    }
+    QVERIFY(!script.Handled().contains(QStringLiteral("Dialog105")));
+  }
+
+  // A Find given in the editor searches the open note only.
+  void editorSearch() {
+    SmallTree();
+    MakeFrame();
+    frame_->OpenNote(u"nerlo://default/date.txt", kOpenNoteForce);
+    QCOMPARE(frame_->ActivePane(), kPaneEditor);
+    ModalScript script;
+    script.Expect(QStringLiteral("Dialog121"), [](QDialog* d) {
+      QVERIFY(!Control<QAbstractButton>(d, 1028)->isEnabled());
+      QVERIFY(!Control<QAbstractButton>(d, 1034)->isEnabled());
+      AnswerFind(d, {QStringLiteral("a")});
+    });
+    Command(kCmdFind, script);
+    QVERIFY(!frame_->StartedInList());
+    QCOMPARE(Editor()->GetCaretIndex(), 0);
+    Command(kCmdFindNext, script);
+    QCOMPARE(Editor()->GetCaretIndex(), 3);
+    Command(kCmdFindNext, script);
+    QCOMPARE(Editor()->GetCaretIndex(), 9);
+    // A tap in the editor starts the next search at the top again.
+    QTest::mouseClick(Editor()->ActiveWindow()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(Manager()->EditorSearchRestart());
+    Command(kCmdFindNext, script);
+    QCOMPARE(Editor()->GetCaretIndex(), 0);
+    QVERIFY(!Manager()->EditorSearchRestart());
+    // Backward from the first match: not found, said by the editor, and no
+    // walk over the tree follows.
+    Command(kCmdFindPrev, script);
+    ExpectOneBox(boxes_.Take(), Q(Msg(51)), MB_ICONINFORMATION);
+    QCOMPARE(frame_->ActivePane(), kPaneEditor);
+    QCOMPARE(EditorUri(), Uri("date.txt"));
+  }
+
+  // Find next before any Find is a Find.
+  void findNextWithoutEngineAsks() {
+    SmallTree();
+    MakeFrame();
+    QVERIFY(!Manager()->GetSearchEngine());
+    ModalScript script;
+    script.Expect(QStringLiteral("Dialog121"),
+                  [](QDialog* d) { AnswerFind(d, {QStringLiteral("treasure|fruit")}); });
+    Command(kCmdFindNext, script);
+    QVERIFY(Manager()->GetSearchEngine());
+    QCOMPARE(EditorUri(), Uri("carrot.txt"));
+  }
+
+  void fileNameOnly_data() {
+    QTest::addColumn<bool>("fileName");
+    QTest::newRow("text") << false;
+    QTest::newRow("file name") << true;
+  }
+  // "zed" is in no note's text, only in the name of A\zed.txt.
+  void fileNameOnly() {
+    QFETCH(bool, fileName);
+    SmallTree();
+    MakeFrame();
+    ModalScript script;
+    FindAnswer answer{QStringLiteral("zed")};
+    answer.fileName = fileName;
+    FindFromTree(answer, script);
+    // Either way the text holds no match: "String not found" once, from the
+    // walk or from the editor after opening the note.
+    ExpectOneBox(boxes_.Take(), Q(Msg(51)), MB_ICONINFORMATION);
+    QCOMPARE(SelectedUri(), fileName ? Uri("A/zed.txt") : Uri(""));
+    QCOMPARE(EditorUri(), fileName ? Uri("A/zed.txt") : QString());
+  }
+
+  void encryptedNotes_data() {
+    QTest::addColumn<bool>("include");
+    QTest::newRow("passed over") << false;
+    QTest::newRow("included") << true;
+  }
+  void encryptedNotes() {
+    QFETCH(bool, include);
+    SmallTree();
+    MakeFrame();
+    ModalScript script;
+    FindAnswer answer{QStringLiteral("treasure")};
+    answer.includeEncrypted = include;
+    bool workerWaiting = false;
+    if (include) {
+      script.Expect(QStringLiteral("Dialog122"), [](QDialog*) {});
+      script.Expect(QStringLiteral("Dialog105"), [&](QDialog* d) {
+        // Asked for on the GUI thread while the search is still up and its
+        // time-out deferred.
+        workerWaiting = FindTopLevel(QStringLiteral("Dialog122")) != nullptr &&
+                        QThread::currentThread() == qApp->thread() &&
+                        Passwords()->IsTimeoutDeferred();
+        AnswerPassword(d, QString::fromLatin1(kPassword));
+      });
+    }
+    FindFromTree(answer, script);
+    QVERIFY(!Passwords()->IsTimeoutDeferred());
+    if (!include) {
+      ExpectOneBox(boxes_.Take(), Q(Msg(51)), MB_ICONINFORMATION);
+      QVERIFY(!Passwords()->HasPassword());
+      QCOMPARE(SelectedUri(), Uri(""));
+      return;
+    }
+    QVERIFY(workerWaiting);
+    QVERIFY(boxes_.Take().empty());
+    QCOMPARE(SelectedUri(), Uri("C/secret.chi"));
+    QCOMPARE(EditorUri(), Uri("C/secret.chi"));
+    QCOMPARE(EditorSelection(), QStringLiteral("treasure"));
+    QVERIFY(Passwords()->HasPassword());
+  }
+
+  // A time-out that falls due during a tree search waits for its end. The
+  // check runs while dialog 122 is up again after the password dialog, with
+  // thousands of notes still to walk.
+  void timeoutDeferredUntilSearchEnds() {
+    BigTree();
+    MakeFrame();
+    ModalScript script;
+    FindAnswer answer{QStringLiteral("no such text")};
+    answer.includeEncrypted = true;
+    bool keptDuringSearch = false;
+    script.Expect(QStringLiteral("Dialog105"),
+                  [](QDialog* d) { AnswerPassword(d, QString::fromLatin1(kPassword)); });
+    script.Expect(QStringLiteral("Dialog122"), [&](QDialog*) {
+      // The dialog cannot end before this step returns.
+      QTRY_VERIFY(Passwords()->HasPassword());
+      QVERIFY(Passwords()->IsTimeoutDeferred());
+      // Ten idle minutes later, with PassTimeOut 5, while the walk goes on.
+      clockNow += 10ULL * 60 * 10000000;
+      Passwords()->CheckTimeout();
+      keptDuringSearch = Passwords()->HasPassword();
+    });
+    FindFromTree(answer, script);
+    ExpectOneBox(boxes_.Take(), Q(Msg(51)), MB_ICONINFORMATION);
+    QVERIFY(keptDuringSearch);
+    // The overdue time-out acts at the first check afterwards.
+    QVERIFY(!Passwords()->IsTimeoutDeferred());
+    QVERIFY(Passwords()->HasPassword());
+    Passwords()->CheckTimeout();
+    QVERIFY(!Passwords()->HasPassword());
+  }
+
+  void rejectedPatternKeepsEngine() {
+    SmallTree();
+    MakeFrame();
+    ModalScript script;
+    FindFromTree({QStringLiteral("apple")}, script);
+    SearchEngine* engine = Manager()->GetSearchEngine();
+    QVERIFY(engine);
+    boxes_.Take();
+    frame_->SwitchPane(kPaneTree);
+    FindFromTree({QStringLiteral("(apple")}, script);
+    const auto boxes = boxes_.Take();
+    QCOMPARE(static_cast<int>(boxes.size()), 1);
+    QVERIFY(!boxes[0].text.isEmpty());
+    QCOMPARE(boxes[0].caption, QStringLiteral("Nerlo"));
+    QCOMPARE(boxes[0].type & 0xF0u, MB_ICONWARNING);
+    QCOMPARE(Manager()->GetSearchEngine(), engine);
+    QCOMPARE(QString::fromStdString(engine->Pattern()), QStringLiteral("apple"));
+    // It still searches: from the tree, the next note after A\apple.txt.
+    Command(kCmdFindNext, script);
+    QCOMPARE(SelectedUri(), Uri("B/banana.txt"));
+  }
+
+  // The selected note was deleted behind the tree's back.
+  void startNodeGone() {
+    SmallTree();
+    MakeFrame();
+    QVERIFY(Tree()->ShowItemByPath(u"B\\banana.txt", true, false));
+    frame_->SwitchPane(kPaneTree);
+    fs::remove(fs::path(root_) / "B/banana.txt");
+    ModalScript script;
+    FindFromTree({QStringLiteral("apple")}, script);
+    ExpectOneBox(boxes_.Take(), Q(FormatW(Msg(80), {ERROR_FILE_NOT_FOUND})), MB_ICONERROR);
+    QCOMPARE(SelectedUri(), Uri("B/"));
+  }
+
+  // The password dialog cancelled: that note cannot be read, the search
+  // fails there and the note is selected (and, asked again, not opened).
+  void unreadableNote() {
+    SmallTree();
+    MakeFrame();
+    ModalScript script;
+    FindAnswer answer{QStringLiteral("treasure")};
+    answer.includeEncrypted = true;
+    script.Expect(QStringLiteral("Dialog105"), [](QDialog* d) { AnswerPassword(d, {}); });
+    script.Expect(QStringLiteral("Dialog105"), [](QDialog* d) { AnswerPassword(d, {}); });
+    FindFromTree(answer, script);
+    ExpectOneBox(boxes_.Take(), Q(FormatW(Msg(80), {ERROR_CANCELLED})), MB_ICONERROR);
+    QCOMPARE(SelectedUri(), Uri("C/secret.chi"));
+    QVERIFY(!Passwords()->HasPassword());
+  }
+
+  // A note listed by the walk disappears before the worker reads it.
+  void noteVanishesMidWalk() {
+    SmallTree();
+    MakeFrame();
+    ModalScript script;
+    FindAnswer answer{QStringLiteral("no such text")};
+    answer.includeEncrypted = true;
+    script.Expect(QStringLiteral("Dialog105"), [this](QDialog* d) {
+      fs::remove(fs::path(root_) / "carrot.txt");
+      AnswerPassword(d, QString::fromLatin1(kPassword));
+    });
+    FindFromTree(answer, script);
+    ExpectOneBox(boxes_.Take(), Q(FormatW(Msg(80), {ERROR_FILE_NOT_FOUND})), MB_ICONERROR);
+    QCOMPARE(SelectedUri(), Uri("carrot.txt"));
+    // The program goes on: searching on from the vanished note fails at
+    // once (it is no longer there) and selects the root; from there the
+    // walk runs to its end.
+    frame_->SwitchPane(kPaneTree);
+    Command(kCmdFindNext, script);
+    ExpectOneBox(boxes_.Take(), Q(FormatW(Msg(80), {ERROR_FILE_NOT_FOUND})), MB_ICONERROR);
+    QCOMPARE(SelectedUri(), Uri(""));
+    frame_->SwitchPane(kPaneTree);
+    Command(kCmdFindNext, script);
+    ExpectOneBox(boxes_.Take(), Q(Msg(51)), MB_ICONINFORMATION);
+  }
+
+  // Cancel while the worker waits for the password of an early note in a
+  // large tree: "Wait a moment..." until the worker has finished that note,
+  // then "Search has been canceled." with it selected; the match at the end
+  // of the tree is never reached.
+  void cancelWhileWorkerWaits() {
+    BigTree();
+    MakeFrame();
+    ModalScript script;
+    FindAnswer answer{QStringLiteral("needle")};
+    answer.includeEncrypted = true;
+    QString textAfterCancel;
+    bool cancelDisabled = false;
+    bool stillUp = false;
+    script.Expect(QStringLiteral("Dialog105"), [&](QDialog* d) {
+      QWidget* progress = FindTopLevel(QStringLiteral("Dialog122"));
+      QVERIFY(progress);
+      QTest::mouseClick(Control<QPushButton>(progress, 2), Qt::LeftButton);
+      textAfterCancel = Control<QLabel>(progress, 1036)->text();
+      cancelDisabled = !Control<QPushButton>(progress, 2)->isEnabled();
+      stillUp = progress->isVisible();
+      AnswerPassword(d, QString::fromLatin1(kPassword));
+    });
+    FindFromTree(answer, script);
+    QCOMPARE(textAfterCancel, Q(Msg(79)));
+    QVERIFY(cancelDisabled);
+    QVERIFY(stillUp);
+    ExpectOneBox(boxes_.Take(), Q(Msg(81)), MB_ICONINFORMATION);
+    QCOMPARE(SelectedUri(), Uri("aaa/trigger.chi"));
+    QVERIFY(EditorUri() != Uri("zzz.txt"));
+  }
+
+  // Cancel pressed as soon as the progress dialog is up.
+  void cancelMidWalk() {
+    BigTree();
+    MakeFrame();
+    ModalScript script;
+    QString textAfterCancel;
+    script.Expect(QStringLiteral("Dialog121"),
+                  [](QDialog* d) { AnswerFind(d, {QStringLiteral("needle")}); });
+    script.Expect(QStringLiteral("Dialog122"), [&](QDialog* d) {
+      QTest::mouseClick(Control<QPushButton>(d, 2), Qt::LeftButton);
+      textAfterCancel = Control<QLabel>(d, 1036)->text();
+    });
+    Command(kCmdFind, script);
+    QCOMPARE(textAfterCancel, Q(Msg(79)));
+    ExpectOneBox(boxes_.Take(), Q(Msg(81)), MB_ICONINFORMATION);
+    // Stopped somewhere before the match, with the note reached selected.
+    const QString selected = SelectedUri();
+    QVERIFY2(selected != Uri("zzz.txt"), qPrintable(selected));
+    QVERIFY(EditorUri() != Uri("zzz.txt"));
+  }
+};
+
+QTEST_MAIN(TestFindCommands)
+#include "tst_findcommands.moc"
