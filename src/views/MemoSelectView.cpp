@@ -491,6 +491,16 @@ bool MemoSelectView::UpdateNoteItem(std::u16string_view oldUri, const NoteURI& n
     node = InsertNoteItem(parent, newUri, label, false, wasLink);
     if (!node) return false;
   }
+  // A note saved for the first time into a folder that was empty sits in a
+  // collapsed folder; the selection must be visible, so the folder is listed
+  // (the file exists now) and the note found there again.
+  TreeNode parent = node->parent();
+  if (parent && !parent->isExpanded()) {
+    ExpandNode(parent);
+    auto* found = dynamic_cast<TreeViewFileItem*>(GetItem(FindItemByURI(newUri.View())));
+    if (!found || WcsICmp(found->GetURI().View(), newUri.View()) != 0) return true;
+    node = found->GetItemHandle();
+  }
   SelectNode(node);
   return true;
 }

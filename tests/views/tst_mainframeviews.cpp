@@ -1,0 +1,124 @@
+// The views inside the real main frame, driven by keys through the program's
+// event hook: a note typed and saved, encrypted from the tree, opened, and
+// saved as a new encrypted note when the password times out.
+#include <QApplication>
+#include <QtTest>
+
+#include "ViewsTestSupport.h"
+#include "shell/AppEventHook.h"
+#include "shell/MainFrame.h"
+#include "shell/ModalMessageBox.h"
+
+class MainFrameViewsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void noteLifeInTheFrame();
+};
+
+void MainFrameViewsTest::noteLifeInTheFrame() {
+  QTemporaryDir tmp;
+  QVERIFY(tmp.isValid());
+  qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
+  MessageTable::Instance().Reset();
+  const QString hostRoot = tmp.filePath(QStringLiteral("root"));
+  QVERIFY(QDir().mkpath(hostRoot + "/Diary"));
+  {
+    Property& p = Property::Instance();
+    p = Property();
+    bool firstRun = false;
+    QVERIFY(p.Load(&firstRun));
+    p.topDir = FromHostPath(hostRoot.toStdString());
+    p.passTimeOut = 5;
+    p.useTwoPane = 0;
+    QVERIFY(p.Save());
+  }
+  BoxScript boxes;
+  std::deque<std::u16string> passwords;
+  SetModalFlag(false);
+
+  MainFrame frame;
+  AppEventHook hook(&frame);
+  frame.resize(480, 640);
+  QVERIFY(frame.Create());
+  frame.show();
+  frame.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  // Keys go to the window, as the system delivers them, so the program's
+  // event hook sees them first; the focused pane gets what it leaves.
+  QWindow* window = frame.windowHandle();
+  auto press = [window](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(window, key, mods);
+  };
+  auto type = [window](const QString& text) {
+    for (QChar c : text) QTest::keyClick(window, c.toLatin1());
+  };
+  frame.GetPasswordManager()->SetPrompt([&passwords](bool, SecureText& password) {
+    if (passwords.empty()) return IDCANCEL;
+    password.assign(passwords.front().data(), passwords.front().size());
+    passwords.pop_front();
+    return IDOK;
+  });
+  MemoSelectView* tree = frame.GetSelectView();
+  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  QVERIFY(tree && editor);
+  TreeNode diary = ViewsWorld::Child(tree->GetNoteRoot(), "Diary");
+  QVERIFY(diary);
+
+  // A new note in the selected folder: Ctrl+N, type, Escape, answer Yes.
+  tree->setCurrentItem(diary);
+  press(Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(frame.ActivePane(), kPaneEditor);
+  type(QStringLiteral("Monday"));
+  press(Qt::Key_Return);
+  type(QStringLiteral("rain"));
+  press(Qt::Key_Escape);
+  QTRY_COMPARE(frame.ActivePane(), kPaneTree);
+  QFile saved(hostRoot + "/Diary/Monday.txt");
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(saved.readAll(), QByteArray("Monday\r\nrain"));
+  saved.close();
+  TreeNode monday = tree->currentItem();
+  QVERIFY(monday);
+  QCOMPARE(monday->text(0), QStringLiteral("Monday"));
+
+  // Ctrl+E encrypts it with the scripted password.
+  passwords.push_back(u"pw");
+  press(Qt::Key_E, Qt::ControlModifier);
+  QVERIFY(QFileInfo::exists(hostRoot + "/Diary/Monday.chi"));
+  QVERIFY(!QFileInfo::exists(hostRoot + "/Diary/Monday.txt"));
+  monday = tree->currentItem();
+  QCOMPARE(tree->NodeImage(monday), kImageCryptNote);
+
+  // Open it (Enter), change it, and let the idle time pass.
+  press(Qt::Key_Return);
+  QTRY_COMPARE(frame.ActivePane(), kPaneEditor);
+  QCOMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("Monday\nrain"));
+  press(Qt::Key_End, Qt::ControlModifier);
+  type(QStringLiteral(" and wind"));
+  SetClockForTesting(nullptr);
+  const FILETIME later = GetSystemTimeAsFileTime() + 6ull * 60 * 10000000ull;
+  SetClockForTesting([later] { return later; });
+  frame.GetPasswordManager()->CheckTimeout();
+  SetClockForTesting(nullptr);
+
+  QVERIFY(!frame.GetPasswordManager()->HasPassword());
+  QCOMPARE(editor->GetLocation(), nullptr);
+  QVERIFY(editor->ActiveWindow()->toPlainText().isEmpty());
+  QCOMPARE(QDir(hostRoot + "/Diary").entryList(QDir::Files, QDir::Name),
+           (QStringList{"Monday(1).chi", "Monday.chi"}));
+  QVERIFY(ViewsWorld::Child(diary, "Monday(1)"));
+
+  // The new note holds the changes.
+  passwords.push_back(u"pw");
+  frame.SwitchPane(kPaneTree);
+  tree->setCurrentItem(ViewsWorld::Child(diary, "Monday(1)"));
+  press(Qt::Key_Return);
+  QTRY_COMPARE(frame.ActivePane(), kPaneEditor);
+  QCOMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("Monday\nrain and wind"));
+  QVERIFY(!boxes.Shown(15));
+  frame.GetPasswordManager()->ForgetPassword();
+}
+
+QTEST_MAIN(MainFrameViewsTest)
+#include "tst_mainframeviews.moc"
