@@ -1,11 +1,113 @@
+// The program's entry: start-up in its fixed order, the event loop, teardown.
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "crypt/CryptManager.h"
+#include "foundation/Strings.h"
+#include "platform/Win32.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/AppEventHook.h"
+#include "shell/CommandLine.h"
+#include "shell/MainFrame.h"
+#include "shell/ModalMessageBox.h"
+#include "shell/SingleInstance.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: nerlo [-root=FOLDER] [--screenshot FILE]\n"
+    "A note keeper for a tree of plain and encrypted text notes.\n"
+    "\n"
+    "  -root=FOLDER       use FOLDER as the root of the notes for this run;\n"
+    "                     quote it when it holds spaces: -root=\"/home/ann/My Notes\"\n"
+    "  --screenshot FILE  write a PNG of the main window to FILE and end\n"
+    "  --help             show this text and end\n"
+    "  --version          show the version and end\n";
+
+// A host folder given on the command line, in the program's inside form.
+std::u16string InsideRoot(const std::u16string& value) {
+  if (value.empty()) return value;
+  QString host = QString::fromStdU16String(value);
+  host.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (!host.startsWith(QLatin1Char('/'))) host = QDir::current().absoluteFilePath(host);
+  return FromHostPath(host.toStdString());
+}
+
+void ReportSelfTest() {
+  const char* failed = CryptManager::SelfTest();
+  if (!failed) return;
+  std::u16string name = ConvertToWide(failed);
+  if (name.empty()) name = u"unknown";
+  // Before the main window exists: no owner, not through the modal box.
+  ShowQtMessageBox(nullptr, FormatW(Msg(77), {name}), Msg(78), MB_ICONWARNING);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  QString screenshot;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("Nerlo version 1.13");
+      return 0;
+    }
+  }
+
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Nerlo"));
-  window.resize(480, 640);
-  window.show();
+  QApplication::setApplicationName(QStringLiteral("Nerlo"));
+  QApplication::setApplicationVersion(QStringLiteral("1.13"));
+  const QStringList args = QApplication::arguments();
+  const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
+  if (shotAt >= 0 && shotAt + 1 < args.size()) screenshot = args[shotAt + 1];
+
+  // 1. Random note names draw from rand().
+  std::srand(GetTickCount());
+  // 2. Texts first, so that even the self-test report is translated.
+  MessageTable::Instance().Load();
+  // 3. One copy per user.
+  SingleInstance instance;
+  if (instance.ActivateRunning()) return 0;
+  // 4.
+  ReportSelfTest();
+  // 5. "-root=".
+  if (auto root = ParseRootOption(JoinCommandLine(argc, argv)))
+    Property::Instance().SetOverrideRoot(InsideRoot(*root));
+  // 6.
+  SetModalFlag(false);
+  InstallQtMessageBoxHandler();
+
+  // 7. The main frame.
+  MainFrame frame;
+  AppEventHook hook(&frame);
+  if (!instance.Listen([&frame] { frame.OnActivateRequest(); })) {
+    // Another copy may have started at the same moment and won the name.
+    if (instance.ActivateRunning()) return 0;
+  }
+  frame.resize(480, 640);
+  const bool created = frame.Create();
+  if (frame.QuitRequested()) return frame.ExitCode();
+  if (!created) {
+    ShowQtMessageBox(nullptr, Msg(21), u"ERROR", MB_ICONERROR);
+    return 1;
+  }
+  frame.show();
+
+  if (!screenshot.isEmpty()) {
+    QTimer::singleShot(300, &frame, [&frame, screenshot] {
+      const bool saved = frame.grab().save(screenshot, "PNG");
+      QCoreApplication::exit(saved ? 0 : 1);
+    });
+  }
+
+  // 8.-9. The loop; the frame is destroyed when it ends.
   return app.exec();
 }
