@@ -464,7 +464,13 @@ void OptionsDialogTest::confirmAppliesEveryShownPageAndSavesOnce() {
     tabs->setCurrentIndex(7);
     Item<QCheckBox>(sheet, 7, 1024)->setChecked(true);
     Item<QCheckBox>(sheet, 7, 1037)->setChecked(true);
-    // OK on page 8 applies it as well as the pages shown before.
+    tabs->setCurrentIndex(6);
+    Item<QCheckBox>(sheet, 6, 1064)->setChecked(true);
+    Item<QLineEdit>(sheet, 6, 1025)->setText(QStringLiteral("\\usr\\bin\\vi"));
+    Item<QLineEdit>(sheet, 6, 1026)->setText(QString(300, u'x'));
+    tabs->setCurrentIndex(4);
+    Item<QLineEdit>(sheet, 4, 1017)->setText(QString(300, u'%'));
+    // OK on the date page applies it as well as the pages shown before.
     Ok(sheet);
   });
   QVERIFY(shown_.empty());
@@ -480,6 +486,11 @@ void OptionsDialogTest::confirmAppliesEveryShownPageAndSavesOnce() {
   QCOMPARE(value, DWORD(0));
   QVERIFY(StoredDword(u"DisableExtraActionButton", &value));
   QCOMPARE(value, DWORD(1));
+  QCOMPARE(prop_.extApp1, u"\\usr\\bin\\vi");
+  QCOMPARE(prop_.extApp2.size(), std::size_t(259));
+  QCOMPARE(prop_.useSoftwareAssoc, DWORD(1));
+  QCOMPARE(prop_.dateFormat1.size(), std::size_t(254));
+  // The second date format was shown and written back as it was.
   QCOMPARE(prop_.dateFormat2, u"untouched");
 }
 
