@@ -1,5 +1,7 @@
 #include "search/LiteralPrefilter.h"
 
+#include <oniguruma.h>
+
 #include <cstring>
 
 namespace {
@@ -39,6 +41,35 @@ std::string LeadingLiteral(std::string_view branch, OnigEncoding encoding) {
   return literal;
 }
 
+// How common a byte is in ordinary text, lower is rarer: the finder below
+// scans for the literal's rarest byte with memchr, which runs far ahead of
+// a general substring search, and checks the literal only where it stops.
+int Commonness(unsigned char c) {
+  static const char kByFrequency[] = " etaoinsrhldcumfpgwybvkxjqz";
+  if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+  const char* at = std::strchr(kByFrequency, c);
+  if (at && c != 0) return 100 - static_cast<int>(at - kByFrequency);
+  if (c == '\r' || c == '\n') return 90;
+  return 0;  // digits, punctuation and bytes above ASCII
+}
+
+bool FindExact(std::string_view text, std::string_view needle, std::size_t rare) {
+  if (needle.size() > text.size()) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const char key = needle[rare];
+  // The rare byte can sit only where the whole needle still fits.
+  const char* p = begin + rare;
+  const char* last = end - (needle.size() - rare);
+  while (p <= last) {
+    p = static_cast<const char*>(std::memchr(p, key, static_cast<std::size_t>(last - p) + 1));
+    if (!p) return false;
+    if (std::memcmp(p - rare, needle.data(), needle.size()) == 0) return true;
+    ++p;
+  }
+  return false;
+}
+
 bool FindFolded(std::string_view text, std::string_view needle) {
   if (needle.size() > text.size()) return false;
   const auto first = static_cast<unsigned char>(needle[0]);
@@ -60,6 +91,7 @@ bool FindFolded(std::string_view text, std::string_view needle) {
 void LiteralPrefilter::Build(std::string_view pattern, OnigEncoding encoding,
                              bool asciiIgnoreCase) {
   literals_.clear();
+  rare_.clear();
   active_ = false;
   ignoreCase_ = asciiIgnoreCase;
 
@@ -96,11 +128,20 @@ void LiteralPrefilter::Build(std::string_view pattern, OnigEncoding encoding,
     std::string literal = LeadingLiteral(branch, encoding);
     if (literal.empty()) {
       literals_.clear();
+      rare_.clear();
       return;
     }
     if (ignoreCase_) {
       for (char& c : literal) c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
     }
+    std::size_t rare = 0;
+    for (std::size_t i = 1; i < literal.size(); ++i) {
+      if (Commonness(static_cast<unsigned char>(literal[i])) <
+          Commonness(static_cast<unsigned char>(literal[rare]))) {
+        rare = i;
+      }
+    }
+    rare_.push_back(rare);
     literals_.push_back(std::move(literal));
   }
   active_ = true;
@@ -111,7 +152,7 @@ bool LiteralPrefilter::MayMatch(std::string_view text) const {
   for (const std::string& literal : literals_) {
     if (ignoreCase_) {
       if (FindFolded(text, literal)) return true;
-    } else if (memmem(text.data(), text.size(), literal.data(), literal.size()) != nullptr) {
+    } else if (FindExact(text, literal, rare_[&literal - literals_.data()])) {
       return true;
     }
   }

@@ -8,7 +8,11 @@
 // and every text goes to the library.
 #pragma once
 
-#include <oniguruma.h>
+// The library's encoding type, declared here so that this header does not
+// bring in the library's own (whose struct re_registers clashes with the
+// C library's regex.h).
+struct OnigEncodingTypeST;
+using OnigEncodingPtr = OnigEncodingTypeST*;
 
 #include <string>
 #include <string_view>
@@ -17,7 +21,7 @@
 class LiteralPrefilter {
  public:
   // `pattern` in the bytes of `encoding`; `asciiIgnoreCase` as compiled.
-  void Build(std::string_view pattern, OnigEncoding encoding, bool asciiIgnoreCase);
+  void Build(std::string_view pattern, OnigEncodingPtr encoding, bool asciiIgnoreCase);
   bool IsActive() const { return active_; }
   // False only when no alternative's literal occurs in `text` (so no match
   // is possible); true when the filter is off.
@@ -26,6 +30,7 @@ class LiteralPrefilter {
 
  private:
   std::vector<std::string> literals_;
+  std::vector<std::size_t> rare_;  // per literal: the index of its rarest byte
   bool ignoreCase_ = false;
   bool active_ = false;
 };

@@ -1,5 +1,7 @@
 #include "search/OnigCodePage.h"
 
+#include <oniguruma.h>
+
 #include <mutex>
 
 OnigEncoding OnigEncodingForCodePage(UINT codePage) {
