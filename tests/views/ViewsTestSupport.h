@@ -217,8 +217,8 @@ class ViewsWorld {
     SetClockForTesting(nullptr);
   }
 
-  void Start() {
-    QVERIFY(tree->Init(nullptr));
+  void Start(VFManager* vfManager = nullptr) {
+    QVERIFY(tree->Init(vfManager));
     tree->Show(true);
     editor.Show(true);
     window.show();

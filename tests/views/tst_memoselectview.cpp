@@ -8,6 +8,7 @@
 #include "ViewsTestSupport.h"
 #include "shell/MenuBar.h"
 #include "store/MemoNote.h"
+#include "vfolder/VFManager.h"
 #include "views/TreeViewFileItem.h"
 #include "views/TreeViewFolderItem.h"
 
@@ -38,6 +39,7 @@ class MemoSelectViewTest : public QObject {
   void updateNoteItemOnlyReplacesTheNote();
   void twoPaneSelectionPreviews();
   void menuStateFollowsSelection();
+  void virtualFoldersListLinks();
 };
 
 void MemoSelectViewTest::listingOrderAndSortedInsertion() {
@@ -490,6 +492,72 @@ void MemoSelectViewTest::menuStateFollowsSelection() {
   w.tree->setCurrentItem(nullptr);
   w.tree->UpdateMenus();
   QCOMPARE(w.host.enabled[kCmdCut], false);
+}
+
+void MemoSelectViewTest::virtualFoldersListLinks() {
+  ViewsWorld w;
+  w.WriteFile("Work/a.txt", "a\r\napple pie\r\n");
+  w.WriteFile("Work/b.txt", "b\r\nbanana\r\n");
+  w.WriteFile("c.txt", "c\r\napple\r\n");
+  VFManager vfm;
+  QVERIFY(vfm.Init(&w.pm));
+  vfm.SetFilePathForTesting(FromHostPath(w.tmp.filePath("vfolder.xml").toStdString()));
+  w.Start(&vfm);
+  TreeNode vroot = w.tree->GetVirtualRoot();
+  QVERIFY(!vroot->isExpanded());
+  QCOMPARE(w.tree->NodeImage(vroot), kImageVFolder);
+
+  VFDefinition* apples = vfm.CreateFromSearch(u"", u"apple", false, false, false, false);
+  QVERIFY(apples);
+  QVERIFY(w.tree->AddVirtualFolder(*apples));
+  QVERIFY(vroot->isExpanded());
+  QCOMPARE(w.tree->NodeImage(vroot), kImageVFolderOpen);
+  QCOMPARE(ViewsWorld::Labels(vroot), QStringList{ToQ(*apples->name)});
+  TreeNode folder = vroot->child(0);
+  std::u16string uri;
+  QVERIFY(w.tree->GetURIString(uri, folder));
+  QCOMPARE(ToQ(uri), "nerlo://@vfolder/" + ToQ(*apples->name) + "/");
+
+  w.tree->ExpandNode(folder);
+  QStringList labels = ViewsWorld::Labels(folder);
+  labels.sort();
+  QCOMPARE(labels, (QStringList{"a", "c"}));
+  TreeNode link = ViewsWorld::Child(folder, "a");
+  QCOMPARE(w.tree->NodeImage(link), kImagePlainNote);
+
+  // A link offers New memo and "Jump to original" only.
+  w.Select(link);
+  QCOMPARE(w.host.enabled[kCmdDelete], false);
+  QCOMPARE(w.host.enabled[kCmdRename], false);
+  QCOMPARE(w.host.enabled[kCmdCopy], false);
+  QTest::keyClick(w.tree, Qt::Key_Delete);
+  QVERIFY(w.boxes.boxes.empty());
+  QVERIFY(w.Exists("Work/a.txt"));
+  MemoSelectView::SetMenuChooserForTesting([](QMenu* menu) -> QAction* {
+    QAction* jump = FindMenuCommand(menu, kCmdJumpToOriginal);
+    return jump && jump->isEnabled() ? jump : nullptr;
+  });
+  w.tree->ShowContextMenu(w.tree->visualItemRect(link).center());
+  TreeNode original = w.tree->currentItem();
+  QVERIFY(original);
+  QCOMPARE(original->text(0), QStringLiteral("a"));
+  QCOMPARE(original->parent(), w.Node({"Work"}));
+
+  // A virtual folder without results shows the collapsed image again.
+  VFDefinition* none = vfm.CreateFromSearch(u"", u"zzz", false, false, false, false);
+  QVERIFY(none);
+  QVERIFY(w.tree->AddVirtualFolder(*none));
+  QCOMPARE(vroot->childCount(), 2);
+  TreeNode empty = ViewsWorld::Child(vroot, ToQ(*none->name));
+  w.tree->ExpandNode(empty);
+  QVERIFY(!empty->isExpanded());
+  QCOMPARE(empty->childCount(), 1);
+  QCOMPARE(w.tree->NodeImage(empty), kImageVFolder);
+  // Collapsing the root forgets the folders; they are listed again.
+  w.tree->CollapseVirtualFolderRoot();
+  QCOMPARE(vroot->childCount(), 1);
+  w.tree->ExpandNode(vroot);
+  QCOMPARE(vroot->childCount(), 2);
 }
 
 QTEST_MAIN(MemoSelectViewTest)
