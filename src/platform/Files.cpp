@@ -501,6 +501,13 @@ struct FindState {
   std::string folder;  // host form, with a trailing "/"
   std::vector<std::string> names;
   size_t next = 0;
+  // The listed folder stays open so that each entry is looked up relative to
+  // it: resolving the full path again for every entry costs a large share of
+  // a tree walk.
+  DIR* dir = nullptr;
+  ~FindState() {
+    if (dir) closedir(dir);
+  }
 };
 
 namespace {
@@ -542,7 +549,11 @@ bool FillFindData(FindState* state, WIN32_FIND_DATAW* data) {
   while (state->next < state->names.size()) {
     const std::string& name = state->names[state->next++];
     struct stat st {};
-    if (!StatEntry(state->folder + name, &st)) continue;  // vanished since the listing
+    const bool listed =
+        state->dir ? (fstatat(dirfd(state->dir), name.c_str(), &st, 0) == 0 ||
+                      fstatat(dirfd(state->dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                   : StatEntry(state->folder + name, &st);
+    if (!listed) continue;  // vanished since the listing
     WIN32_FIND_DATAW found;
     found.dwFileAttributes = AttributesOf(st);
     found.ftCreationTime = platform::UnixToFileTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
@@ -588,7 +599,7 @@ HFIND FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data) {
     if (name == "." || name == "..") continue;
     if (WildcardMatch(namePattern, platform::Utf8ToUtf16(name))) state->names.push_back(name);
   }
-  closedir(dir);
+  state->dir = dir;
 
   if (!FillFindData(state, data)) {
     delete state;
