@@ -1,0 +1,203 @@
+// Shared by the virtual folder dialog tests: a private registry, root folder
+// and "vfolder.xml", a password manager with a scripted prompt, scripted
+// message boxes, and the driving of modal dialogs and sheets from a timer.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChainDescription.h"
+#include "crypt/CryptManager.h"
+#include "crypt/PasswordManager.h"
+#include "foundation/MessageBox.h"
+#include "platform/Win32.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/ModalDialog.h"
+#include "vfolder/VFDefinition.h"
+#include "vfolder/VFManager.h"
+#include "vfolder/VFolderFileReader.h"
+
+struct RecordedBox {
+  std::u16string text;
+  std::u16string caption;
+  unsigned type;
+};
+
+// What a definition file or a VFManager delivers, as text.
+struct DeliveredDefinition {
+  std::string name;
+  bool saved;
+  std::string chain;
+  bool operator==(const DeliveredDefinition&) const = default;
+};
+
+class DeliveredSink : public VFDefinitionSink {
+ public:
+  bool OnDefinition(std::u16string_view name, bool saved, VFChainPtr head, VFCollector*) override {
+    list.push_back({ToUtf8(name), saved, DescribeChain(head.get())});
+    return true;
+  }
+  std::vector<DeliveredDefinition> list;
+};
+
+inline char* toString(const std::vector<DeliveredDefinition>& list) {
+  QByteArray text;
+  for (const DeliveredDefinition& d : list) {
+    text += QByteArray::fromStdString(d.name) + (d.saved ? " [saved] " : " [memory] ") +
+            QByteArray::fromStdString(d.chain) + "; ";
+  }
+  return qstrdup(text.constData());
+}
+
+class VFDialogWorld {
+ public:
+  VFDialogWorld() {
+    QVERIFY(tmp.isValid());
+    qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
+    MessageTable::Instance().Reset();
+    hostRoot = tmp.filePath(QStringLiteral("root"));
+    QDir().mkpath(hostRoot);
+    root = FromHostPath(hostRoot.toStdString());
+    Property& p = Property::Instance();
+    p = Property();
+    p.topDir = root;
+    passwords.Init(nullptr);
+    passwords.SetPrompt([this](bool, SecureText& password) {
+      ++prompts;
+      password.assign(u"pw", 2);
+      return IDOK;
+    });
+    manager.Init(&passwords);
+    manager.SetFilePathForTesting(FilePath());
+    SetMessageBoxHandler(
+        [this](std::u16string_view text, std::u16string_view caption, unsigned type) {
+          boxes.push_back({std::u16string(text), std::u16string(caption), type});
+          if (answers.empty()) return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+          const int answer = answers.front();
+          answers.pop_front();
+          return answer;
+        });
+  }
+  ~VFDialogWorld() {
+    SetMessageBoxHandler(nullptr);
+    passwords.ForgetPassword();
+    qunsetenv("NERLO_REGISTRY");
+  }
+
+  // "vfolder.xml" of the test, inside form.
+  std::u16string FilePath() const {
+    return FromHostPath(tmp.filePath(QStringLiteral("vfolder.xml")).toStdString());
+  }
+  QString HostFilePath(const QString& suffix = QString()) const {
+    return tmp.filePath(QStringLiteral("vfolder.xml") + suffix);
+  }
+  // Writes the definition file as the program does: UTF-16 LE, no BOM.
+  void WriteDefinitionFile(const QString& body) {
+    const QString text = QStringLiteral(
+                             "<?xml version='1.0' encoding='UTF-16'?>\n<!DOCTYPE folders SYSTEM "
+                             "\"NERLO_vfolder.dtd\">\n<folders>\n") +
+                         body + QStringLiteral("</folders>\n");
+    QFile f(HostFilePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  }
+  QByteArray FileBytes(const QString& suffix = QString()) const {
+    QFile f(HostFilePath(suffix));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+  }
+  // What the file gives back when read.
+  std::vector<DeliveredDefinition> FileDefinitions() {
+    DeliveredSink sink;
+    VFolderFileReader reader(&passwords);
+    (void)reader.Load(FilePath(), sink);
+    return sink.list;
+  }
+  std::vector<DeliveredDefinition> Enumerated() {
+    DeliveredSink sink;
+    if (!manager.Enumerate(sink)) return {};
+    return sink.list;
+  }
+
+  // Notes below the root; `rel` uses "/".
+  void WriteNote(const QString& rel, const QByteArray& bytes) {
+    const QString path = hostRoot + QLatin1Char('/') + rel;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  void WriteEncryptedNote(const QString& rel, const std::string& text) {
+    QDir().mkpath(QFileInfo(hostRoot + QLatin1Char('/') + rel).absolutePath());
+    CryptManager crypt;
+    QVERIFY(crypt.Init("pw", 2));
+    std::u16string inside = root + u"\\" + rel.toStdU16String();
+    for (char16_t& c : inside)
+      if (c == u'/') c = u'\\';
+    QVERIFY(crypt.EncryptAndStore(text.data(), text.size(), inside));
+  }
+
+  bool Shown(int number) const {
+    for (const RecordedBox& box : boxes)
+      if (box.text == Msg(number)) return true;
+    return false;
+  }
+
+  QTemporaryDir tmp;
+  QString hostRoot;
+  std::u16string root;
+  PasswordManager passwords;
+  VFManager manager;
+  std::vector<RecordedBox> boxes;
+  std::deque<int> answers;
+  int prompts = 0;
+};
+
+// Drives the modal window that comes up next: `drive` runs once it is the
+// active modal widget. Call before the code that opens the window.
+inline void WhenModal(std::function<void(QDialog*)> drive) {
+  QTimer::singleShot(0, [drive = std::move(drive)] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QVERIFY2(dialog, "no modal dialog came up");
+    drive(dialog);
+  });
+}
+
+inline void ClickOk(QDialog* dialog) {
+  dialog->findChild<QAbstractButton*>(QStringLiteral("c1"))->click();
+}
+inline void ClickCancel(QDialog* dialog) {
+  dialog->findChild<QAbstractButton*>(QStringLiteral("c2"))->click();
+}
+inline void Click(QWidget* dialog, int id) {
+  auto* button = DialogItemAs<QAbstractButton>(dialog, id);
+  QVERIFY2(button, qPrintable(QStringLiteral("no button c%1").arg(id)));
+  button->click();
+}
+// The current page of a property sheet.
+inline QWidget* SheetPage(QDialog* sheet) {
+  auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("sheetTabs"));
+  return tabs ? tabs->currentWidget() : nullptr;
+}
+inline QStringList Column(QTreeWidget* list, int column) {
+  QStringList out;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
+  return out;
+}
