@@ -288,26 +288,18 @@ void MainFrame::OnSettingChange() {
   if (GetSipInfo(&sip)) LayoutPanes();
 }
 
-// The search worker gets the password on its own thread, and a QTimer may
-// only be started or stopped on the thread it lives on: from there the
-// request is queued to the frame's thread.
+// A QTimer may only be started or stopped on the thread it lives on. The
+// search worker gets the password on its own thread: the timer is then left
+// as it is and the tree search starts it on the GUI thread when it has
+// ended (the time-out is deferred while it runs, and the event hook checks
+// it before every event anyway).
 bool MainFrame::StartPasswordTimer() {
-  if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(
-        this, [this] { passwordTimer_.start(); }, Qt::QueuedConnection);
-    return true;
-  }
-  passwordTimer_.start();
+  if (QThread::currentThread() == thread()) passwordTimer_.start();
   return true;
 }
 
 void MainFrame::StopPasswordTimer() {
-  if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(
-        this, [this] { passwordTimer_.stop(); }, Qt::QueuedConnection);
-    return;
-  }
-  passwordTimer_.stop();
+  if (QThread::currentThread() == thread()) passwordTimer_.stop();
 }
 
 void MainFrame::ShowSaveFailed(bool withOwner) {

@@ -307,6 +307,8 @@ class TestFindCommands : public QObject {
     QCOMPARE(EditorUri(), Uri("C/secret.chi"));
     QCOMPARE(EditorSelection(), QStringLiteral("treasure"));
     QVERIFY(Passwords()->HasPassword());
+    // The one-minute timer of the held password runs, started on the GUI thread.
+    QVERIFY(frame_->PasswordTimerActive());
   }
 
   // A time-out that falls due during a tree search waits for its end. The

@@ -112,6 +112,11 @@ int SearchTree(MainFrame& frame, bool forward, bool skipFirst) {
   search.skipFirst = skipFirst;
 
   RunTreeSearch(&frame, search);
+  // A password the worker asked for on its own thread: its one-minute
+  // timer can only be started here, on the frame's thread.
+  if (frame.GetPasswordManager()->HasPassword() && !frame.PasswordTimerActive()) {
+    frame.StartPasswordTimer();
+  }
 
   const TreeWalkOutcome& outcome = search.outcome;
   switch (outcome.result) {

@@ -14,6 +14,9 @@
 
 namespace {
 
+// How often the dialog looks whether the worker has ended.
+constexpr int kPollMs = 10;
+
 // Keeps the password manager's idle time-out from acting while a tree
 // search runs. The worker reads encrypted notes with the held password and
 // may ask for it; a time-out firing from the GUI thread's timer meanwhile
@@ -44,6 +47,8 @@ SearchProgressDialog::SearchProgressDialog(TreeSearch& search, QWidget* parent)
   // The caption stays the template's; the button text is the message table's.
   SetDialogItemText(this, IDCANCEL, Msg(191));
   connect(ui_->c2, &QPushButton::clicked, this, &SearchProgressDialog::reject);
+  poll_.setInterval(kPollMs);
+  connect(&poll_, &QTimer::timeout, this, &SearchProgressDialog::PollWorker);
 }
 
 SearchProgressDialog::~SearchProgressDialog() {
@@ -61,14 +66,16 @@ int SearchProgressDialog::Run() {
   cancelPressed_ = false;
   workerDone_ = false;
   search_.cancel.store(false);
+  search_.finished.store(false);
   search_.outcome = TreeWalkOutcome{};
-  // The worker starts once the dialog's own loop runs, so that its "done"
-  // arrives at a dialog that is up.
+  // The worker starts once the dialog's own loop runs, so that its end is
+  // seen by a dialog that is up.
   QTimer::singleShot(0, this, &SearchProgressDialog::StartWorker);
   int ended = exec();
   if (!workerDone_) {
     // The dialog was ended from outside (its owner went away): stop the
-    // worker and keep serving its requests until it has finished.
+    // worker and keep serving its requests until it has finished (the
+    // poll timer still runs and wakes this loop).
     search_.cancel.store(true);
     while (!workerDone_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ended = IDCANCEL;
@@ -79,7 +86,7 @@ int SearchProgressDialog::Run() {
 void SearchProgressDialog::StartWorker() {
   TreeSearch* job = &search_;
   try {
-    search_.worker = std::thread([this, job] {
+    search_.worker = std::thread([job] {
       TreeWalkRequest request;
       request.engine = job->engine;
       request.forward = job->forward;
@@ -87,12 +94,13 @@ void SearchProgressDialog::StartWorker() {
       request.rootFolder = job->rootFolder;
       request.startPath = job->startPath;
       request.cancel = &job->cancel;
-      TreeWalkOutcome outcome = WalkTree(request);
-      job->outcome = std::move(outcome);
-      // The only contact with the dialog: a queued call that runs on the
-      // GUI thread. The dialog outlives it, because it ends only there.
-      QMetaObject::invokeMethod(this, &SearchProgressDialog::OnWorkerDone, Qt::QueuedConnection);
+      job->outcome = WalkTree(request);
+      job->finished.store(true, std::memory_order_release);
     });
+    // The worker never calls into Qt: the dialog looks at its flag from
+    // the GUI thread. Every hand-over between the threads is then a plain
+    // atomic or the join, which is also what a ThreadSanitizer build sees.
+    poll_.start();
   } catch (const std::system_error&) {
     search_.outcome.result = WalkResult::kError;
     search_.outcome.error = ERROR_NOT_ENOUGH_MEMORY;
@@ -100,7 +108,12 @@ void SearchProgressDialog::StartWorker() {
   }
 }
 
+void SearchProgressDialog::PollWorker() {
+  if (search_.finished.load(std::memory_order_acquire)) OnWorkerDone();
+}
+
 void SearchProgressDialog::OnWorkerDone() {
+  poll_.stop();
   if (search_.worker.joinable()) search_.worker.join();
   workerDone_ = true;
   done(cancelPressed_ ? IDCANCEL : IDOK);

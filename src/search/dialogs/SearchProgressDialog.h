@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@ struct TreeSearch {
   std::thread worker;
   // Set by the GUI thread, read by the worker before each entry.
   std::atomic<bool> cancel{false};
+  // Set by the worker as its last act, after `outcome`.
+  std::atomic<bool> finished{false};
   SearchEngine* engine = nullptr;  // borrowed
   bool forward = true;
   // The first note visited is passed over without being searched.
@@ -60,12 +63,14 @@ class SearchProgressDialog : public QDialog {
 
  private:
   void StartWorker();
+  void PollWorker();
   void OnWorkerDone();
 
   Ui::Dialog122* ui_;
   TreeSearch& search_;
   bool cancelPressed_ = false;
   bool workerDone_ = false;
+  QTimer poll_;
 };
 
 // Runs a tree search behind dialog 122 over `owner`; the outcome is in
