@@ -1,0 +1,291 @@
+// The main frame over a real tree and editor: the split and the divider,
+// command dispatch (pane, frame, bookmarks), hot keys under the modal flag,
+// the Two panes toggle, opening and closing notes, and the exit sequence.
+#include <QFile>
+#include <QToolBar>
+#include <QtTest>
+
+#include "foundation/MessageBox.h"
+#include "platform/Win32.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuBar.h"
+#include "shell/ModalMessageBox.h"
+#include "views/MemoSelectView.h"
+#include "views/SimpleEditor.h"
+
+namespace {
+
+constexpr char16_t kNote[] = u"nerlo://default/Alpha.txt";
+
+QString Inside(const QString& host) {
+  QString s = host;
+  return s.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void splitDefault();
+  void splitFromPlacement();
+  void dividerBounds_data();
+  void dividerBounds();
+  void dispatchOrder();
+  void bookmarkRange();
+  void hotKeysIgnoredWhileModal();
+  void twoPaneToggle();
+  void openAndCloseInTwoPanes();
+  void saveFollowsTheEditor();
+  void exitWritesSettings();
+  void exitCancelled();
+
+ private:
+  // Writes the registry file (TopDir and PassTimeOut, so that it is no first
+  // run, plus `extra` lines) and makes the frame.
+  void Start(const QString& extra = QString(), QSize size = QSize(240, 320));
+  QString Registry() const;
+  SimpleEditor* Editor() const { return static_cast<SimpleEditor*>(frame_->GetDetailsView()); }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<MainFrame> frame_;
+  QList<int> answers_;
+  QStringList boxes_;
+};
+
+void MainFrameTest::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  qputenv("NERLO_REGISTRY", dir_->filePath(QStringLiteral("registry.reg")).toLocal8Bit());
+  QDir(dir_->path()).mkpath(QStringLiteral("root/Sub"));
+  QFile note(dir_->filePath(QStringLiteral("root/Alpha.txt")));
+  QVERIFY(note.open(QIODevice::WriteOnly));
+  note.write("Alpha\r\nfirst note\r\n");
+  note.close();
+  MessageTable::Instance().Reset();
+  Property::Instance() = Property();
+  SetModalFlag(false);
+  answers_.clear();
+  boxes_.clear();
+  SetMessageBoxHandler([this](std::u16string_view text, std::u16string_view, unsigned) {
+    boxes_ << QString::fromStdU16String(std::u16string(text));
+    return answers_.isEmpty() ? IDOK : answers_.takeFirst();
+  });
+}
+
+void MainFrameTest::cleanup() {
+  frame_.reset();
+  SetMessageBoxHandler(nullptr);
+  dir_.reset();
+}
+
+void MainFrameTest::Start(const QString& extra, QSize size) {
+  QFile reg(dir_->filePath(QStringLiteral("registry.reg")));
+  QVERIFY(reg.open(QIODevice::WriteOnly));
+  QString root = Inside(dir_->filePath(QStringLiteral("root")));
+  root.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+  const QString text = QStringLiteral(
+                           "Windows Registry Editor Version 5.00\n\n"
+                           "[HKEY_CURRENT_USER\\Software\\marnwick\\Nerlo]\n"
+                           "\"TopDir\"=\"%1\"\n\"PassTimeOut\"=dword:00000005\n")
+                           .arg(root) +
+                       extra;
+  reg.write(text.toUtf8());
+  reg.close();
+  frame_ = std::make_unique<MainFrame>();
+  frame_->resize(size);
+  QVERIFY(frame_->Create());
+  frame_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+}
+
+QString MainFrameTest::Registry() const {
+  QFile reg(dir_->filePath(QStringLiteral("registry.reg")));
+  if (!reg.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(reg.readAll());
+}
+
+void MainFrameTest::splitDefault() {
+  Start();
+  // No "WinSize2": two thirds of the client width.
+  QCOMPARE(frame_->Split(), 160);
+  QCOMPARE(frame_->ActivePane(), kPaneTree);
+  QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+  QCOMPARE(frame_->Geometry().tree, QRect(0, 0, 240, 160));
+  QCOMPARE(frame_->Geometry().editor.top(), 160 + PaneGap());
+  QCOMPARE(frame_->GetSelectView()->geometry(), frame_->Geometry().tree);
+}
+
+void MainFrameTest::splitFromPlacement() {
+  Start(QStringLiteral("\"WinSize2\"=\"0,0,10,10,250,330,90\"\n"));
+  QCOMPARE(frame_->Split(), 90);
+}
+
+void MainFrameTest::dividerBounds_data() {
+  QTest::addColumn<int>("dropY");
+  QTest::addColumn<int>("split");
+  QTest::newRow("5 from the top") << 5 << 20;
+  QTest::newRow("the bottom edge") << 320 << 300;
+  QTest::newRow("in between") << 120 << 120;
+}
+
+void MainFrameTest::dividerBounds() {
+  QFETCH(int, dropY);
+  QFETCH(int, split);
+  Start();
+  QWidget* client = frame_->Client();
+  QCOMPARE(client->height(), 320);
+  QTest::mousePress(client, Qt::LeftButton, {}, QPoint(100, 160 + PaneGap() / 2));
+  QVERIFY(frame_->IsDragging());
+  QTest::mouseRelease(client, Qt::LeftButton, {}, QPoint(100, dropY));
+  QVERIFY(!frame_->IsDragging());
+  QCOMPARE(frame_->Split(), split);
+  QCOMPARE(frame_->Geometry().tree.height(), split);
+}
+
+void MainFrameTest::dispatchOrder() {
+  Start();
+  // Not the tree's: the frame's table starts a new note in the editor.
+  QVERIFY(frame_->OnCommand(kCmdNewMemo));
+  QCOMPARE(frame_->ActivePane(), kPaneEditor);
+  QCOMPARE(frame_->CurrentLayout(), kLayoutEditorOnly);
+  // The editor takes the action command first and posts return-to-list.
+  QVERIFY(frame_->OnCommand(kCmdAction));
+  QCOMPARE(frame_->ActivePane(), kPaneEditor);
+  QTRY_COMPARE(frame_->ActivePane(), kPaneTree);
+  QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+  // Copy in the tree is the tree's; an unknown id is nobody's.
+  QVERIFY(frame_->OnCommand(kCmdCopy));
+  QVERIFY(!frame_->OnCommand(12345));
+  QVERIFY(!frame_->OnCommand(kCmdBookmarkBase));  // no bookmarks
+}
+
+void MainFrameTest::bookmarkRange() {
+  // "BookMark": the location, its terminator and the closing empty string.
+  QString hex;
+  for (QChar c : QString::fromStdU16String(kNote) + QChar(0) + QChar(0))
+    hex += QStringLiteral("%1,%2,")
+               .arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0'))
+               .arg(c.unicode() >> 8, 2, 16, QLatin1Char('0'));
+  hex.chop(1);
+  Start(QStringLiteral("\"BookMark\"=hex:%1\n").arg(hex));
+  QMenu* menu = frame_->GetMenuBar()->GetBookmarkMenu();
+  QAction* item = FindMenuCommand(menu, kCmdBookmarkBase);
+  QVERIFY(item);
+  QCOMPARE(item->text(), QStringLiteral("Alpha"));
+  QVERIFY(frame_->OnCommand(kCmdBookmarkBase));
+  std::u16string selected;
+  QVERIFY(frame_->GetSelectView()->GetURIString(selected));
+  QCOMPARE(QString::fromStdU16String(selected), QString::fromStdU16String(kNote));
+  QVERIFY(!frame_->OnCommand(kCmdBookmarkBase + 1));
+}
+
+void MainFrameTest::hotKeysIgnoredWhileModal() {
+  Start(QStringLiteral("\"AppButton1\"=dword:00000001\n"));
+  QCOMPARE(frame_->GetMenuBar()->RegisteredHotKeys(), std::vector<int>{kHotKeyAppButton1});
+  frame_->OpenNote(kNote, kOpenNoteForce);
+  QCOMPARE(frame_->ActivePane(), kPaneEditor);
+  {
+    ModalScope modal;
+    frame_->OnHotKey(kHotKeyAppButton1);
+    QTest::qWait(20);
+    QCOMPARE(frame_->ActivePane(), kPaneEditor);
+  }
+  frame_->OnHotKey(kHotKeyAppButton1);
+  QTRY_COMPARE(frame_->ActivePane(), kPaneTree);
+}
+
+void MainFrameTest::twoPaneToggle() {
+  Start();
+  QAction* button = MenuBar::FindButton(frame_->GetMenuBar()->TreeBar(), kCmdTwoPane);
+  QVERIFY(!button->isChecked());
+  QVERIFY(frame_->OnCommand(kCmdTwoPane));
+  QVERIFY(!frame_->TwoPanesOn());
+  QCOMPARE(frame_->CurrentLayout(), kLayoutTreeOnly);
+  QVERIFY(button->isChecked());
+  QVERIFY(Registry().contains(QStringLiteral("\"UseTwoPane\"=dword:00000000")));
+  // Turning two panes off kept the split in "WinSize2".
+  QVERIFY(Registry().contains(QStringLiteral(",160\"")));
+  QVERIFY(frame_->OnCommand(kCmdTwoPane));
+  QVERIFY(frame_->TwoPanesOn());
+  QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+  QVERIFY(!button->isChecked());
+  // Any non-zero value means on.
+  QVERIFY(Registry().contains(QStringLiteral("\"UseTwoPane\"=dword:")));
+  QVERIFY(!Registry().contains(QStringLiteral("\"UseTwoPane\"=dword:00000000")));
+}
+
+void MainFrameTest::openAndCloseInTwoPanes() {
+  Start();
+  frame_->OpenNote(kNote, 0);
+  // A preview beside the tree.
+  QCOMPARE(frame_->ActivePane(), kPaneTree);
+  QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+  QVERIFY(Editor()->ActiveWindow()->toPlainText().startsWith(QStringLiteral("Alpha")));
+  QCOMPARE(frame_->windowTitle(), QStringLiteral("Alpha"));
+  frame_->OpenNote(kNote, kOpenNoteForce);
+  QCOMPARE(frame_->CurrentLayout(), kLayoutEditorOnly);
+  QVERIFY(!frame_->GetMenuBar()->TreeBarVisible());
+  QVERIFY(frame_->CloseNote(true));
+  QCOMPARE(frame_->ActivePane(), kPaneTree);
+  QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+  QVERIFY(frame_->GetMenuBar()->TreeBarVisible());
+  QCOMPARE(frame_->windowTitle(), QStringLiteral("Nerlo"));
+}
+
+void MainFrameTest::saveFollowsTheEditor() {
+  Start();
+  QAction* save = MenuBar::FindButton(frame_->GetMenuBar()->EditorBar(), kCmdSave);
+  QVERIFY(!save->isEnabled());
+  frame_->OpenNote(kNote, kOpenNoteForce);
+  // Below the headline, so that the file keeps its name.
+  Editor()->ActiveWindow()->moveCursor(QTextCursor::End);
+  Editor()->ActiveWindow()->insertPlainText(QStringLiteral("more "));
+  QTRY_VERIFY(save->isEnabled());
+  QVERIFY(frame_->OnCommand(kCmdSave));
+  QFile note(dir_->filePath(QStringLiteral("root/Alpha.txt")));
+  QVERIFY(note.open(QIODevice::ReadOnly));
+  QVERIFY(note.readAll().contains("more "));
+}
+
+void MainFrameTest::exitWritesSettings() {
+  Start();
+  QVERIFY(frame_->OnCommand(kCmdWrapText));
+  QAction* wrap = FindMenuCommand(frame_->GetMenuBar()->GetEditorToolMenu(), kCmdWrapText);
+  QVERIFY(!wrap->isChecked());
+  QVERIFY(frame_->close());
+  QVERIFY(frame_->QuitRequested());
+  QCOMPARE(frame_->ExitCode(), 0);
+  const QString reg = Registry();
+  QVERIFY2(reg.contains(QStringLiteral("\"WrapText\"=dword:00000000")), qPrintable(reg));
+  QVERIFY(reg.contains(QStringLiteral("\"WinSize2\"=\"0,0,")));
+  QVERIFY(reg.contains(QStringLiteral(",160\"")));
+  // All settings went out, also those the registry did not have before.
+  QVERIFY(reg.contains(QStringLiteral("\"UseTwoPane\"=dword:00000001")));
+  QVERIFY(reg.contains(QStringLiteral("\"DateFormat1\"")));
+  QVERIFY(boxes_.isEmpty());
+}
+
+void MainFrameTest::exitCancelled() {
+  Start();
+  frame_->OpenNote(kNote, kOpenNoteForce);
+  Editor()->ActiveWindow()->insertPlainText(QStringLiteral("changed "));
+  answers_ << IDCANCEL;
+  QVERIFY(!frame_->close());
+  QVERIFY(frame_->isVisible());
+  QCOMPARE(boxes_, QStringList{QStringLiteral("Memo has been modified. Save changes?")});
+  QVERIFY(!Registry().contains(QStringLiteral("WinSize2")));
+  answers_ << IDNO;
+  QVERIFY(frame_->close());
+  QFile note(dir_->filePath(QStringLiteral("root/Alpha.txt")));
+  QVERIFY(note.open(QIODevice::ReadOnly));
+  QVERIFY(!note.readAll().contains("changed "));
+}
+
+QTEST_MAIN(MainFrameTest)
+#include "tst_mainframe.moc"
