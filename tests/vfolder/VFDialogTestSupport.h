@@ -170,12 +170,22 @@ class VFDialogWorld {
   int prompts = 0;
 };
 
-// Drives the modal window that comes up next: `drive` runs once it is the
-// active modal widget. Call before the code that opens the window.
-inline void WhenModal(std::function<void(QDialog*)> drive) {
-  QTimer::singleShot(0, [drive = std::move(drive)] {
+// Drives the modal window that comes up next: `drive` runs once a modal
+// dialog other than the one active now is up. Call before the code that
+// opens the window; gives up after about two seconds.
+inline void WhenModal(std::function<void(QDialog*)> drive, QWidget* before = nullptr,
+                      int triesLeft = -1) {
+  if (triesLeft < 0) {
+    before = QApplication::activeModalWidget();
+    triesLeft = 200;
+  }
+  QTimer::singleShot(triesLeft == 200 ? 0 : 10, [drive = std::move(drive), before, triesLeft] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    QVERIFY2(dialog, "no modal dialog came up");
+    if ((!dialog || dialog == before) && triesLeft > 0) {
+      WhenModal(drive, before, triesLeft - 1);
+      return;
+    }
+    QVERIFY2(dialog && dialog != before, "no modal dialog came up");
     drive(dialog);
   });
 }
