@@ -7,7 +7,8 @@
 #   fuzz.sh --once    runs every target once over its seeds and saved
 #                     regressions (CI: seconds, not minutes)
 #
-# The build goes to $NERLO_FUZZ_BUILD (default build/fuzz). Findings of a
+# The build goes to $NERLO_FUZZ_BUILD (default build/fuzz); $NERLO_FUZZ_TARGETS
+# names the targets to run when not all of them. Findings of a
 # long run are kept in <build>/artifacts/<target>/; the exit code is non-zero
 # when any target found something.
 set -euo pipefail
@@ -23,6 +24,8 @@ cmake -S "$here/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_all >/dev/null
 read -r -a targets < <(tr ";" " " <"$build/fuzz_targets.txt"; echo)
+# NERLO_FUZZ_TARGETS="fuzz_search fuzz_vfolder" picks some of them.
+if [[ -n "${NERLO_FUZZ_TARGETS:-}" ]]; then read -r -a targets <<<"$NERLO_FUZZ_TARGETS"; fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -67,8 +70,8 @@ printf '%-18s %12s %8s %8s %8s %s\n' target executions cov ft corpus findings
 for target in "${targets[@]}"; do
   name="${target#fuzz_}"
   log="$build/logs/$target.log"
-  execs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -n1)"
-  last="$(grep -E '^#[0-9]+' "$log" | grep -E 'cov: ' | tail -n1)"
+  execs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -n1 || true)"
+  last="$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -n1 || true)"
   cov="$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")"
   ft="$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")"
   corpus="$(find "$build/work/$name" -type f | wc -l)"
