@@ -22,7 +22,10 @@ echo "=== configuration: tsan (find tests)"
 cmake -S "$here" -B "$here/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNERLO_SANITIZE=thread -DNERLO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$here/build/tsan" -j "$jobs" --target tst_finddialog tst_findcommands
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/search/tsan.supp" \
+# Qt is not built with ThreadSanitizer: what its own code does is not
+# reported (ignore_noninstrumented_modules), and tsan.supp names the one
+# hand-over of ours that goes through Qt's locks.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$here/tests/search/tsan.supp" \
   ctest --test-dir "$here/build/tsan" --output-on-failure -R '^tst_find' --timeout 600
 # The fuzz targets (clang, ASan + UBSan), each once over its seeds and the
 # inputs of earlier findings; scripts/fuzz.sh SECONDS runs them for longer.
