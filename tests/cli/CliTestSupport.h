@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,9 @@ inline void CliTest::SetUp() {
 
 inline CliResult CliTest::RunRaw(const std::vector<std::string>& args, const std::string& input) {
   CliResult result;
+  // A tool that refuses its arguments exits without reading its input; the
+  // write below must then fail with EPIPE instead of killing the test.
+  signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
   pid_t pid = fork();
