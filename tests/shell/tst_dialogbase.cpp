@@ -1,0 +1,188 @@
+// The dialog base: OK through OnOK (false keeps the dialog open), Cancel with
+// 2 without asking the dialog, commands of other controls, the text binding,
+// the modal flag while a dialog or box is up, and the About dialog.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "foundation/MessageBox.h"
+#include "settings/MessageTable.h"
+#include "shell/AboutDialog.h"
+#include "shell/ModalDialog.h"
+#include "shell/ModalMessageBox.h"
+
+namespace {
+
+constexpr int kTestDialog = 9001;
+
+void TestTemplate(QDialog* d) {
+  auto* layout = new QVBoxLayout(d);
+  auto add = [&](QWidget* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(w);
+  };
+  add(new QLabel(d), "c1010");
+  add(new QLineEdit(d), "c1011");
+  add(new QPushButton(d), "c1012");
+  add(new QPushButton(QStringLiteral("OK"), d), "c1");
+  add(new QPushButton(QStringLiteral("Cancel"), d), "c2");
+}
+const bool registered = RegisterDialogTemplate(kTestDialog, TestTemplate);
+
+class TestDialog : public ModalDialog {
+ public:
+  int okCalls = 0;
+  bool allowOk = false;
+  QList<QPair<int, int>> commands;
+  bool modalInside = false;
+
+ protected:
+  void OnInit(QDialog* d) override {
+    modalInside = IsModalFlagSet();
+    static constexpr DialogTextPair texts[] = {{1010, 2}, {1012, 3}, {1011, 4}};
+    SetDialogTexts(d, 31, texts);
+  }
+  bool OnOK() override {
+    ++okCalls;
+    SetResult(42);
+    return allowOk;
+  }
+  int OnCommand(QDialog*, int id, int code) override {
+    commands << qMakePair(id, code);
+    return 0;
+  }
+};
+
+QDialog* OpenDialog() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
+
+QAbstractButton* Button(QDialog* d, int id) { return DialogItemAs<QAbstractButton>(d, id); }
+
+}  // namespace
+
+class DialogBaseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(registered);
+    MessageTable::Instance().Reset();
+  }
+  void okRefusedThenAccepted();
+  void cancelDoesNotAsk();
+  void textsAndCommands();
+  void aboutDialog();
+  void modalMessageBox();
+};
+
+void DialogBaseTest::okRefusedThenAccepted() {
+  TestDialog dialog;
+  QTimer::singleShot(0, [&] {
+    QDialog* d = OpenDialog();
+    QVERIFY(d);
+    Button(d, 1)->click();
+    // OnOK said no: still open.
+    QVERIFY(d->isVisible());
+    dialog.allowOk = true;
+    Button(d, 1)->click();
+  });
+  QCOMPARE(dialog.DoModal(kTestDialog, nullptr), 42);
+  QCOMPARE(dialog.okCalls, 2);
+  QVERIFY(dialog.modalInside);
+  QVERIFY(!IsModalFlagSet());
+}
+
+void DialogBaseTest::cancelDoesNotAsk() {
+  struct Case {
+    const char* name;
+    std::function<void(QDialog*)> close;
+  } cases[] = {
+      {"button", [](QDialog* d) { Button(d, 2)->click(); }},
+      {"escape", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+      {"close", [](QDialog* d) { d->close(); }},
+  };
+  for (const Case& c : cases) {
+    TestDialog dialog;
+    QTimer::singleShot(0, [&] { c.close(OpenDialog()); });
+    QCOMPARE(dialog.DoModal(kTestDialog, nullptr), IDCANCEL);
+    QVERIFY2(dialog.okCalls == 0, c.name);
+  }
+}
+
+void DialogBaseTest::textsAndCommands() {
+  TestDialog dialog;
+  QString caption, label, button, edit;
+  QTimer::singleShot(0, [&] {
+    QDialog* d = OpenDialog();
+    caption = d->windowTitle();
+    label = DialogItemAs<QLabel>(d, 1010)->text();
+    button = Button(d, 1012)->text();
+    edit = DialogItemAs<QLineEdit>(d, 1011)->text();
+    dialog.commands.clear();  // the binding itself changed the edit
+    Button(d, 1012)->click();
+    DialogItemAs<QLineEdit>(d, 1011)->setText(QStringLiteral("x"));
+    dialog.EndDialog(7);
+  });
+  QCOMPARE(dialog.DoModal(kTestDialog, nullptr), 7);
+  QCOMPARE(caption, QStringLiteral("Confirm"));
+  QCOMPARE(label, QStringLiteral("New Memo"));
+  QCOMPARE(button, QStringLiteral("Return to list"));
+  QCOMPARE(edit, QStringLiteral("Save"));
+  QCOMPARE(dialog.commands,
+           (QList<QPair<int, int>>{{1012, kNotifyClicked}, {1011, kNotifyEditChange}}));
+}
+
+void DialogBaseTest::aboutDialog() {
+  QString version, text;
+  bool modal = false;
+  QTimer::singleShot(0, [&] {
+    QDialog* d = OpenDialog();
+    QVERIFY(d);
+    modal = IsModalFlagSet();
+    version = DialogItemAs<QLabel>(d, kAboutVersionLabel)->text();
+    auto* box = DialogItemAs<QPlainTextEdit>(d, kAboutTextBox);
+    QVERIFY(box->isReadOnly());
+    text = box->toPlainText();
+    Button(d, 1)->click();
+  });
+  ShowAboutDialog(nullptr);
+  QVERIFY(modal);
+  QCOMPARE(version, QStringLiteral("Nerlo version 1.13"));
+  QVERIFY(text.startsWith(QStringLiteral("Nerlo version 1.13")));
+  for (const char* name : {"libgcrypt", "MD5", "Blowfish", "Oniguruma", "Expat", "Qt", "Credits"})
+    QVERIFY2(text.contains(QLatin1String(name)), name);
+}
+
+void DialogBaseTest::modalMessageBox() {
+  bool modalDuring = false;
+  SetMessageBoxHandler([&](std::u16string_view, std::u16string_view, unsigned) {
+    modalDuring = IsModalFlagSet();
+    return IDNO;
+  });
+  QCOMPARE(ModalMessageBox(nullptr, u"text", u"Nerlo", MB_YESNO), IDNO);
+  QVERIFY(modalDuring);
+  QVERIFY(!IsModalFlagSet());
+  {
+    // Nested boxes keep the flag set.
+    ModalScope outer;
+    QCOMPARE(ModalMessageBox(nullptr, u"text", u"Nerlo", MB_YESNO), IDNO);
+    QVERIFY(IsModalFlagSet());
+  }
+  QVERIFY(!IsModalFlagSet());
+  SetMessageBoxHandler(nullptr);
+
+  // The Qt box itself: the answer of the button pressed.
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Save?"));
+    box->button(QMessageBox::No)->click();
+  });
+  QCOMPARE(ShowQtMessageBox(nullptr, u"Save?", u"Confirm", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+}
+
+QTEST_MAIN(DialogBaseTest)
+#include "tst_dialogbase.moc"
