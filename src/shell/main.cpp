@@ -16,6 +16,7 @@
 #include "shell/MainFrame.h"
 #include "shell/ModalMessageBox.h"
 #include "shell/SingleInstance.h"
+#include "vfolder/dialogs/StageDialogHooks.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   // 6.
   SetModalFlag(false);
   InstallQtMessageBoxHandler();
+  InstallVFStageDialogs();
 
   // 7. The main frame.
   MainFrame frame;
