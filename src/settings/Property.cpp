@@ -274,7 +274,9 @@ bool Property::SaveWrapText() {
 }
 
 void Property::SetTwoPanes(bool flag) {
-  useTwoPane = flag ? 1 : 0;
+  // Turning two panes on stores 8, as the program always has; readers take
+  // any non-zero value as on.
+  useTwoPane = flag ? 8 : 0;
   RegistryKey key;
   if (!key.Create(kPropertyKey)) return;
   Writer w(key);

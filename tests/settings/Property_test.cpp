@@ -306,7 +306,7 @@ TEST_F(PropertyTest, WrapTextAndTwoPanesAreSavedOnTheirOwn) {
   EXPECT_EQ(q.wrapText, 0u);
   EXPECT_EQ(q.useTwoPane, 0u);
   q.SetTwoPanes(true);
-  EXPECT_EQ(StoredDword(u"UseTwoPane"), 1u);
+  EXPECT_EQ(StoredDword(u"UseTwoPane"), 8u);
 }
 
 TEST_F(PropertyTest, ValueOfWrongTypeOrSizeTakesTheDefault) {
@@ -608,7 +608,7 @@ TEST_F(PropertyTest, UnreadableRegistryLeavesFieldsAsConstructed) {
   EXPECT_FALSE(p.Save());
   EXPECT_FALSE(p.SaveWrapText());
   p.SetTwoPanes(true);
-  EXPECT_EQ(p.useTwoPane, 1u);
+  EXPECT_EQ(p.useTwoPane, 8u);
   WindowRect rect;
   int split = 0;
   EXPECT_FALSE(ReadWindowPlacement(&rect, &split));
