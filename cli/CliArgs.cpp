@@ -39,8 +39,8 @@ int TakeValue(std::string_view arg, std::string_view name, int argc, char** argv
 }  // namespace
 
 const CommandSpec* FindCommand(std::string_view name) {
-  for (const CommandSpec& spec : kCommands) {
-    if (name == spec.name) return &spec;
+  for (const CommandSpec& entry : kCommands) {
+    if (name == entry.name) return &entry;
   }
   return nullptr;
 }
@@ -106,24 +106,24 @@ bool ParseArguments(int argc, char** argv, Invocation& inv, std::string& error) 
     error = "no command given";
     return false;
   }
-  const CommandSpec* spec = FindCommand(inv.command);
-  if (!spec) {
+  const CommandSpec* entry = FindCommand(inv.command);
+  if (!entry) {
     error = "unknown command '" + inv.command + "'";
     return false;
   }
-  if (!spec->takesGrepOptions && !grepOptions.empty()) {
+  if (!entry->takesGrepOptions && !grepOptions.empty()) {
     error = "option '" + grepOptions.front() + "' does not apply to '" + inv.command + "'";
     return false;
   }
   if (inv.help || inv.version) return true;
   const int count = static_cast<int>(inv.operands.size());
-  if (count < spec->minOperands) {
+  if (count < entry->minOperands) {
     error = "'" + inv.command + "' is missing an operand";
     return false;
   }
-  if (count > spec->maxOperands) {
+  if (count > entry->maxOperands) {
     error =
-        "unexpected operand '" + inv.operands[spec->maxOperands] + "' for '" + inv.command + "'";
+        "unexpected operand '" + inv.operands[entry->maxOperands] + "' for '" + inv.command + "'";
     return false;
   }
   return true;

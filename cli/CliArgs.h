@@ -39,7 +39,7 @@ struct CommandSpec {
   bool needsRoot;
 };
 
-// The spec of a command word; nullptr for an unknown one.
+// The description of a command word; nullptr for an unknown one.
 const CommandSpec* FindCommand(std::string_view name);
 
 // Parses argv[1..]. False with `error` (one line, without the program

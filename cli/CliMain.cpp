@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
 
   // Random note names draw from rand(), as in the program.
   std::srand(GetTickCount());
-  const CommandSpec* spec = FindCommand(invocation.command);
+  const CommandSpec* entry = FindCommand(invocation.command);
   CliSession session(invocation);
-  const int opened = session.Open(spec->needsRoot);
+  const int opened = session.Open(entry->needsRoot);
   if (opened != kExitOk) return opened;
   return Dispatch(session);
 }
