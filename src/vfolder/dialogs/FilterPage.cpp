@@ -1,11 +1,8 @@
 #include "vfolder/dialogs/FilterPage.h"
 
-#include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <functional>
 #include <memory>
 
 #include "foundation/MessageBox.h"
@@ -21,6 +18,7 @@
 #include "vfolder/VFSorter.h"
 #include "vfolder/dialogs/FindFilterDialog.h"
 #include "vfolder/dialogs/NumberFilterDialog.h"
+#include "vfolder/dialogs/RowListSupport.h"
 #include "vfolder/dialogs/SortFilterDialog.h"
 #include "vfolder/dialogs/StageDialogHooks.h"
 #include "vfolder/dialogs/TimestampFilterDialog.h"
@@ -46,26 +44,6 @@ QString ConditionText(const VFStream& stage) {
   if (!stage.ConditionLabel(text)) return QString();
   return QString::fromStdU16String(text);
 }
-
-// Delete in the list removes the selected row, as the Del button does.
-class DeleteKeyFilter : public QObject {
- public:
-  DeleteKeyFilter(QObject* parent, std::function<void()> onDelete)
-      : QObject(parent), onDelete_(std::move(onDelete)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-      onDelete_();
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> onDelete_;
-};
 
 }  // namespace
 
@@ -214,9 +192,7 @@ void FilterPage::AppendStage(VFStream* stage) {
   list->addTopLevelItem(row);
   // Linked at once, so that the chain owns the new stage from now on.
   Relink();
-  list->clearSelection();
-  list->setCurrentItem(row);
-  row->setSelected(true);
+  SelectOnlyRow(list, row);
   list->scrollToItem(row);
 }
 
@@ -230,9 +206,7 @@ void FilterPage::MoveSelected(int delta) {
   list->takeTopLevelItem(index);
   list->insertTopLevelItem(target, row);
   Relink();
-  list->clearSelection();
-  list->setCurrentItem(row);
-  row->setSelected(true);
+  SelectOnlyRow(list, row);
   list->setFocus();
   UpdateButtons();
 }
@@ -252,9 +226,7 @@ void FilterPage::DeleteSelected() {
     return;
   }
   QTreeWidgetItem* next = list->topLevelItem(index > 0 ? index - 1 : 0);
-  list->clearSelection();
-  list->setCurrentItem(next);
-  next->setSelected(true);
+  SelectOnlyRow(list, next);
   UpdateButtons();
 }
 

@@ -2,12 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTreeWidget>
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "foundation/MessageBox.h"
@@ -19,6 +16,7 @@
 #include "vfolder/VFFolderSource.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/dialogs/FilterSettingsSheet.h"
+#include "vfolder/dialogs/RowListSupport.h"
 #include "views/MemoSelectView.h"
 #include "views/TreeViewItem.h"
 #include "views/ViewSupport.h"
@@ -47,26 +45,6 @@ int ImageOf(const VFDefinition& definition) {
 QString NameOf(const VFDefinition& definition) {
   return definition.name ? QString::fromStdU16String(*definition.name) : QString();
 }
-
-// Delete in the list asks to remove the selected row, as Del does.
-class DeleteKeyFilter : public QObject {
- public:
-  DeleteKeyFilter(QObject* parent, std::function<void()> onDelete)
-      : QObject(parent), onDelete_(std::move(onDelete)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-      onDelete_();
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> onDelete_;
-};
 
 }  // namespace
 
@@ -242,9 +220,7 @@ void VFolderListDialog::Reinsert(DefinitionRow* row, int index) {
   index = std::clamp(index, 0, list->topLevelItemCount());
   list->insertTopLevelItem(index, row);
   ShowRowImage(row);
-  list->clearSelection();
-  list->setCurrentItem(row);
-  row->setSelected(true);
+  SelectOnlyRow(list, row);
   // The focus notification does not come again when the same row stays
   // current, so the buttons follow the new position here.
   OnRowFocused(row);
@@ -301,9 +277,7 @@ void VFolderListDialog::NewDefinition() {
   DefinitionRow* row = AppendRow(std::move(definition));
   if (!row) return;
   QTreeWidget* list = List();
-  list->clearSelection();
-  list->setCurrentItem(row);
-  row->setSelected(true);
+  SelectOnlyRow(list, row);
   list->scrollToItem(row);
   OnRowFocused(row);
 }
