@@ -72,6 +72,8 @@ int ToProgramIndex(const QPlainTextEdit* edit, int position) {
 // the text.
 int ToWidgetIndex(const QPlainTextEdit* edit, int index) {
   QTextDocument* doc = edit->document();
+  // A damaged view-state file can hold a negative position: start of text.
+  if (index <= 0) return 0;
   int remaining = index;
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
     const int length = block.length() - 1;  // without the break
