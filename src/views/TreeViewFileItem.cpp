@@ -54,12 +54,7 @@ bool TreeViewFileItem::IsOperationEnabled(MemoSelectView* view, unsigned op) con
 bool TreeViewFileItem::Copy(MemoManager* manager, MemoSelectView* view, std::u16string& errorText) {
   (void)manager, (void)errorText;
   NoteURI dest;
-  if (!view->GetURI(dest)) return false;
-  if (dest.IsLeaf()) {
-    NoteURI parent;
-    if (!dest.GetParent(parent)) return false;
-    dest = parent;
-  }
+  if (!PasteTarget(view, dest)) return false;
   TreeNode destNode = view->ShowItemByURI(dest, false, false);
   URIOption option;
   if (!Repository::Instance().Copy(location_, dest, option)) return false;

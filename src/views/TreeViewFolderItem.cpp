@@ -59,12 +59,7 @@ bool TreeViewFolderItem::CopyOrMove(MemoManager* manager, MemoSelectView* view,
   // The destination is taken before the collapse, which may delete a
   // selected child of this folder.
   NoteURI dest;
-  if (!view->GetURI(dest)) return false;
-  if (dest.IsLeaf()) {
-    NoteURI parent;
-    if (!dest.GetParent(parent)) return false;
-    dest = parent;
-  }
+  if (!PasteTarget(view, dest)) return false;
   if (move) view->CollapseNode(GetItemHandle());
   TreeNode destNode = view->ShowItemByURI(dest, false, false);
   URIOption option;

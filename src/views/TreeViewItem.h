@@ -9,6 +9,7 @@
 
 class MemoManager;
 class MemoSelectView;
+class NoteURI;
 class QTreeWidgetItem;
 
 // Bits of IsOperationEnabled, one per command.
@@ -82,6 +83,11 @@ class TreeViewItem {
   bool IsContainer() const { return isContainer_; }
   QTreeWidgetItem* GetItemHandle() const { return itemHandle_; }
   void SetItemHandle(QTreeWidgetItem* handle) { itemHandle_ = handle; }
+
+ protected:
+  // The folder that Copy and Move go into: the selected node when it is a
+  // folder, the selected note's folder otherwise.
+  static bool PasteTarget(MemoSelectView* view, NoteURI& dest);
 
  private:
   bool isContainer_;
