@@ -1,0 +1,138 @@
+// Everyday use of the program through the real main frame, as a person
+// meets it: the find commands in the two-pane layout, and the layout at
+// small and large window sizes.
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "foundation/Strings.h"
+#include "platform/Registry.h"
+#include "platform/Win32.h"
+#include "search/FindTestSupport.h"
+#include "settings/Property.h"
+#include "shell/AppEventHook.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "support/TestSupport.h"
+#include "views/MemoManager.h"
+#include "views/MemoSelectView.h"
+#include "views/SimpleEditor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Uri(const char* path) { return QStringLiteral("nerlo://default/") + path; }
+
+}  // namespace
+
+class TestUsability : public QObject {
+  Q_OBJECT
+
+ private:
+  std::string dir_;
+  std::string root_;
+  ScriptedBoxes boxes_;
+  std::unique_ptr<MainFrame> frame_;
+  std::unique_ptr<AppEventHook> hook_;
+
+  void WriteNote(const std::string& relative, const std::string& text) {
+    const fs::path path = fs::path(root_) / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  void MakeFrame(bool twoPanes) {
+    RegistryKey key;
+    QVERIFY(key.Create(kPropertyKey));
+    key.SetString(u"TopDir", FromHostPath(root_));
+    key.SetDword(u"PassTimeOut", 5);
+    key.SetDword(u"UseTwoPane", twoPanes ? 1 : 0);
+    QVERIFY(key.Flush());
+    frame_ = std::make_unique<MainFrame>();
+    frame_->resize(640, 480);
+    // The program's own event hook: accelerators are translated there.
+    hook_ = std::make_unique<AppEventHook>(frame_.get());
+    QVERIFY(frame_->Create());
+    frame_->show();
+    frame_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+    Tree()->setCurrentItem(Tree()->GetNoteRoot());
+  }
+
+  // What the window manager does when a modal dialog closes: the main
+  // window is active again.
+  void Reactivate() {
+    frame_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+  }
+
+  MemoSelectView* Tree() const { return frame_->GetSelectView(); }
+  SimpleEditor* Editor() const { return static_cast<SimpleEditor*>(frame_->GetDetailsView()); }
+  QString EditorUri() const {
+    const char16_t* uri = Editor()->GetLocation();
+    return uri ? Q(uri) : QString();
+  }
+
+  void Command(int command, ModalScript& script) {
+    frame_->OnCommand(command);
+    QVERIFY2(script.Done(), "a dialog the test expected did not come up");
+    QVERIFY2(script.Unexpected().isEmpty(), qPrintable(script.Unexpected().join(',')));
+  }
+
+ private slots:
+  void init() {
+    dir_ = MakeTempDir();
+    root_ = dir_ + "/notes";
+    fs::create_directories(root_);
+    qputenv("NERLO_REGISTRY", QByteArray::fromStdString(dir_ + "/registry.reg"));
+    boxes_.Install();
+  }
+  void cleanup() {
+    hook_.reset();
+    frame_.reset();
+    boxes_.Uninstall();
+    qunsetenv("NERLO_REGISTRY");
+    RemoveTree(dir_);
+  }
+
+  // A search begun in the tree goes on with the next matching note on
+  // each Find next, in either layout: the note the search opened is not
+  // found again.
+  void findNextMovesOn_data() {
+    QTest::addColumn<bool>("twoPanes");
+    QTest::newRow("one pane") << false;
+    QTest::newRow("two panes") << true;
+  }
+  void findNextMovesOn() {
+    QFETCH(bool, twoPanes);
+    WriteNote("A/first.txt", "first\r\nmilk\r\n");
+    WriteNote("B/second.txt", "second\r\nmilk\r\n");
+    WriteNote("third.txt", "third\r\nmilk\r\n");
+    MakeFrame(twoPanes);
+    ModalScript script;
+    script.Expect(QStringLiteral("Dialog121"),
+                  [](QDialog* d) { AnswerFind(d, {QStringLiteral("milk")}); });
+    Command(kCmdFind, script);
+    Reactivate();
+    QCOMPARE(EditorUri(), Uri("A/first.txt"));
+    QCOMPARE(frame_->ActivePane(), kPaneEditor);
+
+    const char* next[] = {"B/second.txt", "third.txt"};
+    for (const char* note : next) {
+      // The key a person presses, through the window as the window system
+      // delivers it.
+      QTest::keyClick(frame_->windowHandle(), Qt::Key_F3);
+      Reactivate();
+      QVERIFY2(boxes_.Take().empty(), note);
+      QCOMPARE(EditorUri(), Uri(note));
+      QCOMPARE(Editor()->ActiveWindow()->textCursor().selectedText(), QStringLiteral("milk"));
+    }
+  }
+};
+
+QTEST_MAIN(TestUsability)
+#include "tst_usability.moc"
