@@ -29,13 +29,6 @@ QString ToQString(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-// The id of a control named "c" + digits, or -1.
-int ControlId(const QObject* object) {
-  static const QRegularExpression pattern(QStringLiteral("^c(\\d+)$"));
-  const QRegularExpressionMatch m = pattern.match(object->objectName());
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 // A dialog without a template of its own: OK and Cancel only.
 void DefaultTemplate(QDialog* dialog) {
   auto* layout = new QVBoxLayout(dialog);
@@ -75,6 +68,42 @@ bool HasDialogTemplate(int id) { return Templates().contains(id); }
 QWidget* DialogItem(QWidget* dialog, int controlId) {
   if (!dialog) return nullptr;
   return dialog->findChild<QWidget*>(QStringLiteral("c%1").arg(controlId));
+}
+
+int DialogControlId(const QObject* control) {
+  static const QRegularExpression pattern(QStringLiteral("^c(\\d+)$"));
+  const QRegularExpressionMatch m = pattern.match(control->objectName());
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+void ConnectDialogCommands(QWidget* root, QObject* context,
+                           const std::function<void(int controlId, int notifyCode)>& command) {
+  for (QWidget* child : root->findChildren<QWidget*>()) {
+    const int id = DialogControlId(child);
+    if (id < 0) continue;
+    auto notify = [command, id](int code) { command(id, code); };
+    if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+      QObject::connect(button, &QAbstractButton::clicked, context,
+                       [notify] { notify(kNotifyClicked); });
+    } else if (auto* line = qobject_cast<QLineEdit*>(child)) {
+      QObject::connect(line, &QLineEdit::textChanged, context,
+                       [notify] { notify(kNotifyEditChange); });
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(child)) {
+      QObject::connect(plain, &QPlainTextEdit::textChanged, context,
+                       [notify] { notify(kNotifyEditChange); });
+    } else if (auto* rich = qobject_cast<QTextEdit*>(child)) {
+      QObject::connect(rich, &QTextEdit::textChanged, context,
+                       [notify] { notify(kNotifyEditChange); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
+      QObject::connect(combo, &QComboBox::currentIndexChanged, context,
+                       [notify] { notify(kNotifyComboSelChange); });
+      QObject::connect(combo, &QComboBox::editTextChanged, context,
+                       [notify] { notify(kNotifyComboEditChange); });
+    } else if (auto* list = qobject_cast<QListWidget*>(child)) {
+      QObject::connect(list, &QListWidget::itemSelectionChanged, context,
+                       [notify] { notify(kNotifyListSelChange); });
+    }
+  }
 }
 
 bool SetDialogItemText(QWidget* dialog, int controlId, std::u16string_view text) {
@@ -128,36 +157,16 @@ void ModalDialog::ConnectControls() {
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   }
-  for (QWidget* child : dialog->findChildren<QWidget*>()) {
-    const int id = ControlId(child);
-    if (id < 0) continue;
-    if (auto* button = qobject_cast<QAbstractButton*>(child)) {
-      if (id == IDOK)
-        QObject::connect(button, &QAbstractButton::clicked, dialog, &QDialog::accept);
-      else if (id == IDCANCEL)
-        QObject::connect(button, &QAbstractButton::clicked, dialog, &QDialog::reject);
-      else
-        QObject::connect(button, &QAbstractButton::clicked, dialog,
-                         [this, dialog, id] { OnCommand(dialog, id, kNotifyClicked); });
-    } else if (auto* line = qobject_cast<QLineEdit*>(child)) {
-      QObject::connect(line, &QLineEdit::textChanged, dialog,
-                       [this, dialog, id] { OnCommand(dialog, id, kNotifyEditChange); });
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(child)) {
-      QObject::connect(plain, &QPlainTextEdit::textChanged, dialog,
-                       [this, dialog, id] { OnCommand(dialog, id, kNotifyEditChange); });
-    } else if (auto* rich = qobject_cast<QTextEdit*>(child)) {
-      QObject::connect(rich, &QTextEdit::textChanged, dialog,
-                       [this, dialog, id] { OnCommand(dialog, id, kNotifyEditChange); });
-    } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
-      QObject::connect(combo, &QComboBox::currentIndexChanged, dialog,
-                       [this, dialog, id] { OnCommand(dialog, id, kNotifyComboSelChange); });
-      QObject::connect(combo, &QComboBox::editTextChanged, dialog,
-                       [this, dialog, id] { OnCommand(dialog, id, kNotifyComboEditChange); });
-    } else if (auto* list = qobject_cast<QListWidget*>(child)) {
-      QObject::connect(list, &QListWidget::itemSelectionChanged, dialog,
-                       [this, dialog, id] { OnCommand(dialog, id, kNotifyListSelChange); });
-    }
-  }
+  // OK and Cancel close the dialog through its own accept and reject; every
+  // other command goes to OnCommand. Only buttons send kNotifyClicked.
+  ConnectDialogCommands(dialog, dialog, [this, dialog](int id, int code) {
+    if (code == kNotifyClicked && id == IDOK)
+      dialog->accept();
+    else if (code == kNotifyClicked && id == IDCANCEL)
+      dialog->reject();
+    else
+      OnCommand(dialog, id, code);
+  });
 }
 
 int ModalDialog::DoModal(int templateId, QWidget* owner) {

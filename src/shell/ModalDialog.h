@@ -40,6 +40,13 @@ template <class T>
 T* DialogItemAs(QWidget* dialog, int controlId) {
   return qobject_cast<T*>(DialogItem(dialog, controlId));
 }
+// The id of a control named "c" + digits, or -1.
+int DialogControlId(const QObject* control);
+// Calls `command(controlId, notifyCode)` on each notification of a control
+// with an id below `root` (see the kNotify codes); the connections last as
+// long as `context`.
+void ConnectDialogCommands(QWidget* root, QObject* context,
+                           const std::function<void(int controlId, int notifyCode)>& command);
 // Sets a control's text whatever kind it is (label, button, group box, line
 // edit, text edit, combo box edit); false when there is no such control.
 bool SetDialogItemText(QWidget* dialog, int controlId, std::u16string_view text);

@@ -1,19 +1,12 @@
 #include "settings/dialogs/PropertyPage.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMap>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -38,12 +31,6 @@ QMap<int, PageTemplate>& Templates() {
 
 QString ToQString(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-int ControlId(const QObject* object) {
-  static const QRegularExpression pattern(QStringLiteral("^c(\\d+)$"));
-  const QRegularExpressionMatch m = pattern.match(object->objectName());
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 }  // namespace
@@ -160,29 +147,8 @@ class PropertySheetWindow : public QDialog {
   }
 
   void ConnectControls(PropertyPage* page, QWidget* holder) {
-    for (QWidget* child : holder->findChildren<QWidget*>()) {
-      const int id = ControlId(child);
-      if (id < 0) continue;
-      auto command = [page, holder, id](int code) { page->OnCommand(holder, id, code); };
-      if (auto* button = qobject_cast<QAbstractButton*>(child)) {
-        connect(button, &QAbstractButton::clicked, this, [command] { command(kNotifyClicked); });
-      } else if (auto* line = qobject_cast<QLineEdit*>(child)) {
-        connect(line, &QLineEdit::textChanged, this, [command] { command(kNotifyEditChange); });
-      } else if (auto* plain = qobject_cast<QPlainTextEdit*>(child)) {
-        connect(plain, &QPlainTextEdit::textChanged, this,
-                [command] { command(kNotifyEditChange); });
-      } else if (auto* rich = qobject_cast<QTextEdit*>(child)) {
-        connect(rich, &QTextEdit::textChanged, this, [command] { command(kNotifyEditChange); });
-      } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
-        connect(combo, &QComboBox::currentIndexChanged, this,
-                [command] { command(kNotifyComboSelChange); });
-        connect(combo, &QComboBox::editTextChanged, this,
-                [command] { command(kNotifyComboEditChange); });
-      } else if (auto* list = qobject_cast<QListWidget*>(child)) {
-        connect(list, &QListWidget::itemSelectionChanged, this,
-                [command] { command(kNotifyListSelChange); });
-      }
-    }
+    ConnectDialogCommands(holder, this,
+                          [page, holder](int id, int code) { page->OnCommand(holder, id, code); });
   }
 
   std::vector<PropertyPage*> pages_;
