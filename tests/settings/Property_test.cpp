@@ -8,6 +8,7 @@
 
 #include "foundation/Strings.h"
 #include "platform/Registry.h"
+#include "settings/SettingsTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace std::string_view_literals;
@@ -126,40 +127,7 @@ TEST_F(PropertyTest, FirstStartGivesDefaultsAndSaveStoresEveryValue) {
   ExpectDefaults(p);
 
   ASSERT_TRUE(p.Save());
-  const char16_t* saved[] = {
-      u"TopDir",
-      u"PassTimeOut",
-      u"SelectViewFontName",
-      u"DetailsViewFontName",
-      u"SelectViewFontSize",
-      u"DetailsViewFontSize",
-      u"SelectViewFontQuality",
-      u"DetailsViewFontQuality",
-      u"DateFormat1",
-      u"DateFormat2",
-      u"KeepCaret",
-      u"AutoSelectMode",
-      u"SingleClickMode",
-      u"AppButton1",
-      u"AppButton2",
-      u"AppButton3",
-      u"AppButton4",
-      u"AppButton5",
-      u"SipSizeDelta",
-      u"Tabstop",
-      u"UseTwoPane",
-      u"SwitchWindowTitle",
-      u"KeepTitle",
-      u"DisableExtraActionButton",
-      u"OpenReadOnly",
-      u"DefaultNote",
-      u"DisableSaveDlg",
-      u"UseSoftwareAssoc",
-      u"ExtApp1",
-      u"ExtApp2",
-      u"UseSafeFileName",
-  };
-  for (const char16_t* name : saved) EXPECT_TRUE(Has(name)) << Show(name);
+  for (const char16_t* name : kSavedValueNames) EXPECT_TRUE(Has(name)) << Show(name);
   // Not part of Save: an empty PropertyDir, a missing fingerprint, WrapText.
   EXPECT_FALSE(Has(u"PropertyDir"));
   EXPECT_FALSE(Has(u"FingerPrint"));

@@ -23,6 +23,7 @@
 #include "platform/Win32.h"
 #include "settings/BookmarkList.h"
 #include "settings/Property.h"
+#include "settings/SettingsTestSupport.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuBar.h"
@@ -36,40 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 QString Q(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)); }
-
-// Every value that saving the settings writes (the fingerprint only while
-// one is set, "PropertyDir" only when not empty).
-const char16_t* const kSavedValues[] = {u"TopDir",
-                                        u"PassTimeOut",
-                                        u"SelectViewFontName",
-                                        u"DetailsViewFontName",
-                                        u"SelectViewFontSize",
-                                        u"DetailsViewFontSize",
-                                        u"SelectViewFontQuality",
-                                        u"DetailsViewFontQuality",
-                                        u"DateFormat1",
-                                        u"DateFormat2",
-                                        u"KeepCaret",
-                                        u"AutoSelectMode",
-                                        u"SingleClickMode",
-                                        u"AppButton1",
-                                        u"AppButton2",
-                                        u"AppButton3",
-                                        u"AppButton4",
-                                        u"AppButton5",
-                                        u"SipSizeDelta",
-                                        u"Tabstop",
-                                        u"UseTwoPane",
-                                        u"SwitchWindowTitle",
-                                        u"KeepTitle",
-                                        u"DisableExtraActionButton",
-                                        u"OpenReadOnly",
-                                        u"DefaultNote",
-                                        u"DisableSaveDlg",
-                                        u"UseSoftwareAssoc",
-                                        u"ExtApp1",
-                                        u"ExtApp2",
-                                        u"UseSafeFileName"};
 
 }  // namespace
 
@@ -194,7 +161,7 @@ void OptionsFrameTest::firstRunConfirmedWritesEverySetting() {
   QVERIFY(shown_.isEmpty());
   RegistryKey key;
   QVERIFY(key.Create(kPropertyKey));
-  for (const char16_t* name : kSavedValues) {
+  for (const char16_t* name : kSavedValueNames) {
     RegValue value;
     QVERIFY2(key.Query(name, &value), qPrintable(Q(name)));
   }
