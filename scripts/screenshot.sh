@@ -1,22 +1,31 @@
 #!/bin/bash
-# Writes a PNG of the main window, drawn offscreen, over a small sample tree
-# in a private folder and registry (the user's notes and settings are not
-# touched).
-#   scripts/screenshot.sh OUT.png [BUILD_DIR] [extra nerlo arguments...]
+# Writes a PNG of the main window, drawn offscreen: two panes side by side,
+# a small sample tree with a note open in the editor. The tree, the settings
+# and the registry are private to the run (the user's notes and settings are
+# not touched).
+#   scripts/screenshot.sh [OUT.png [BUILD_DIR [extra nerlo arguments...]]]
+# OUT.png defaults to docs/screenshot.png, BUILD_DIR to build/dev.
 set -euo pipefail
-out=${1:?usage: screenshot.sh OUT.png [BUILD_DIR] [nerlo arguments...]}
+here="$(cd "$(dirname "$0")/.." && pwd)"
+out=${1:-$here/docs/screenshot.png}
 build=${2:-build/dev}
-shift $(( $# >= 2 ? 2 : 1 ))
+shift $(( $# >= 2 ? 2 : $# ))
+case "$build" in /*) ;; *) [ -d "$build" ] || build="$here/$build" ;; esac
 nerlo="$build/bin/nerlo"
 [ -x "$nerlo" ] || { echo "no $nerlo: build the nerlo target first" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
-mkdir -p "$root/Work/Ideas" "$root/Private"
-printf 'Shopping list\r\nmilk\r\nbread\r\n' > "$root/Shopping list.txt"
-printf 'Meeting notes\r\nagenda\r\n' > "$root/Work/Meeting notes.txt"
+mkdir -p "$root/Work/Ideas" "$root/Private" "$root/Recipes"
+printf 'Shopping list\r\nmilk\r\nbread\r\napples\r\n' > "$root/Shopping list.txt"
+printf 'Meeting notes\r\n\r\n2024-03-14 planning\r\n- budget for the second half\r\n- who writes the release notes\r\n- next meeting: Thursday\r\n' \
+  > "$root/Work/Meeting notes.txt"
 printf 'Next release\r\n' > "$root/Work/Ideas/Next release.txt"
+printf 'Travel checklist\r\npassport\r\n' > "$root/Work/Travel checklist.txt"
+printf 'Door codes\r\nback door 4711\r\n' > "$root/Work/Door codes.txt"
+printf 'Pancakes\r\nflour, milk, eggs\r\n' > "$root/Recipes/Pancakes.txt"
+printf 'Diary\r\n' > "$root/Private/Diary.txt"
 
 # The registry file holds the root in the program's "\"-separated form.
 inside=${root//\//\\\\}
@@ -26,10 +35,20 @@ Windows Registry Editor Version 5.00
 [HKEY_CURRENT_USER\\Software\\marnwick\\Nerlo]
 "TopDir"="$inside"
 "PassTimeOut"=dword:00000005
+"UseTwoPane"=dword:00000008
+"DefaultNote"="nerlo://default/Work/Meeting notes.txt"
 REG
 
+# One encrypted note, when the command-line tool is built beside the program.
+if [ -x "$build/bin/nerlo-cli" ]; then
+  printf 'sample\n' > "$work/password"
+  NERLO_REGISTRY="$work/registry.reg" "$build/bin/nerlo-cli" --root "$root" \
+    --password-file "$work/password" encrypt "Work/Door codes.txt" >/dev/null
+fi
+
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
+mkdir -p "$(dirname "$out")"
 NERLO_REGISTRY="$work/registry.reg" NERLO_INSTANCE_NAME="$work/instance" \
   QT_QPA_PLATFORM=offscreen QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu \
-  "$nerlo" --screenshot "$out" "$@"
+  "$nerlo" -qwindowgeometry 760x440 --screenshot "$out" "$@"
 echo "$out"

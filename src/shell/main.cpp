@@ -12,6 +12,7 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "shell/AppEventHook.h"
+#include "shell/CommandIds.h"
 #include "shell/CommandLine.h"
 #include "shell/MainFrame.h"
 #include "shell/ModalMessageBox.h"
@@ -26,7 +27,8 @@ constexpr char kUsage[] =
     "\n"
     "  -root=FOLDER       use FOLDER as the root of the notes for this run;\n"
     "                     quote it when it holds spaces: -root=\"/home/ann/My Notes\"\n"
-    "  --screenshot FILE  write a PNG of the main window to FILE and end\n"
+    "  --screenshot FILE  write a PNG of the main window to FILE and end (with two\n"
+    "                     panes on, after returning to the list: both panes show)\n"
     "  --help             show this text and end\n"
     "  --version          show the version and end\n";
 
@@ -105,6 +107,9 @@ int main(int argc, char** argv) {
 
   if (!screenshot.isEmpty()) {
     QTimer::singleShot(300, &frame, [&frame, screenshot] {
+      // The default note opens in the editor alone; back in the list the
+      // two-pane layout shows the tree beside the note.
+      if (frame.TwoPanesOn() && frame.ActivePane() == kPaneEditor) frame.OnCommand(kCmdReturnList);
       const bool saved = frame.grab().save(screenshot, "PNG");
       QCoreApplication::exit(saved ? 0 : 1);
     });
