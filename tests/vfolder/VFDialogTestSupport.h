@@ -30,15 +30,10 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "shell/ModalDialog.h"
+#include "support/QtTestSupport.h"
 #include "vfolder/VFDefinition.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/VFolderFileReader.h"
-
-struct RecordedBox {
-  std::u16string text;
-  std::u16string caption;
-  unsigned type;
-};
 
 // What a definition file or a VFManager delivers, as text.
 struct DeliveredDefinition {
@@ -66,18 +61,10 @@ inline char* toString(const std::vector<DeliveredDefinition>& list) {
   return qstrdup(text.constData());
 }
 
-class VFDialogWorld {
+// The world records the message boxes itself: `boxes`, `answers`, Shown().
+class VFDialogWorld : public PrivateRoot, public BoxScript {
  public:
   VFDialogWorld() {
-    QVERIFY(tmp.isValid());
-    qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
-    MessageTable::Instance().Reset();
-    hostRoot = tmp.filePath(QStringLiteral("root"));
-    QDir().mkpath(hostRoot);
-    root = FromHostPath(hostRoot.toStdString());
-    Property& p = Property::Instance();
-    p = Property();
-    p.topDir = root;
     passwords.Init(nullptr);
     passwords.SetPrompt([this](bool, SecureText& password) {
       ++prompts;
@@ -86,17 +73,8 @@ class VFDialogWorld {
     });
     manager.Init(&passwords);
     manager.SetFilePathForTesting(FilePath());
-    SetMessageBoxHandler(
-        [this](std::u16string_view text, std::u16string_view caption, unsigned type) {
-          boxes.push_back({std::u16string(text), std::u16string(caption), type});
-          if (answers.empty()) return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-          const int answer = answers.front();
-          answers.pop_front();
-          return answer;
-        });
   }
   ~VFDialogWorld() {
-    SetMessageBoxHandler(nullptr);
     passwords.ForgetPassword();
     qunsetenv("NERLO_REGISTRY");
   }
@@ -136,16 +114,9 @@ class VFDialogWorld {
     return sink.list;
   }
 
-  // Notes below the root; `rel` uses "/".
-  void WriteNote(const QString& rel, const QByteArray& bytes) {
-    const QString path = hostRoot + QLatin1Char('/') + rel;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
+  // An encrypted note below the root (plain ones: WriteFile); `rel` uses "/".
   void WriteEncryptedNote(const QString& rel, const std::string& text) {
-    QDir().mkpath(QFileInfo(hostRoot + QLatin1Char('/') + rel).absolutePath());
+    QDir().mkpath(QFileInfo(HostFile(rel)).absolutePath());
     CryptManager crypt;
     QVERIFY(crypt.Init("pw", 2));
     std::u16string inside = root + u"\\" + rel.toStdU16String();
@@ -154,19 +125,8 @@ class VFDialogWorld {
     QVERIFY(crypt.EncryptAndStore(text.data(), text.size(), inside));
   }
 
-  bool Shown(int number) const {
-    for (const RecordedBox& box : boxes)
-      if (box.text == Msg(number)) return true;
-    return false;
-  }
-
-  QTemporaryDir tmp;
-  QString hostRoot;
-  std::u16string root;
   PasswordManager passwords;
   VFManager manager;
-  std::vector<RecordedBox> boxes;
-  std::deque<int> answers;
   int prompts = 0;
 };
 

@@ -23,50 +23,12 @@
 #include "shell/MemoDetailsViewCallback.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "support/QtTestSupport.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
 #include "views/SimpleEditor.h"
 #include "views/ViewHost.h"
 #include "views/ViewSupport.h"
-
-struct ShownBox {
-  std::u16string text;
-  std::u16string caption;
-  unsigned type;
-};
-
-// Message boxes: every box is recorded; answers come from the queue, else
-// the first button.
-class BoxScript {
- public:
-  BoxScript() {
-    SetMessageBoxHandler(
-        [this](std::u16string_view text, std::u16string_view caption, unsigned type) {
-          boxes.push_back({std::u16string(text), std::u16string(caption), type});
-          if (!answers.empty()) {
-            int a = answers.front();
-            answers.pop_front();
-            return a;
-          }
-          return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-        });
-  }
-  ~BoxScript() { SetMessageBoxHandler(nullptr); }
-  bool Shown(int number) const {
-    for (const ShownBox& b : boxes) {
-      if (b.text == Msg(number)) return true;
-    }
-    return false;
-  }
-  bool ShownPrefix(std::u16string_view prefix) const {
-    for (const ShownBox& b : boxes) {
-      if (b.text.substr(0, prefix.size()) == prefix) return true;
-    }
-    return false;
-  }
-  std::vector<ShownBox> boxes;
-  std::deque<int> answers;
-};
 
 class TestHost : public ViewHost, public PasswordOwner {
  public:
@@ -168,18 +130,10 @@ class TestCallback : public MemoDetailsViewCallback {
 };
 
 // One world per test function.
-class ViewsWorld {
+class ViewsWorld : public PrivateRoot {
  public:
   explicit ViewsWorld(bool twoPanes = false) {
-    QVERIFY(tmp.isValid());
-    qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
-    MessageTable::Instance().Reset();
-    hostRoot = tmp.filePath(QStringLiteral("root"));
-    QDir().mkpath(hostRoot);
-    root = FromHostPath(hostRoot.toStdString());
     Property& p = Property::Instance();
-    p = Property();
-    p.topDir = root;
     p.passTimeOut = 5;
     p.tabstop = 8;
     p.dateFormat1 = u"%y/%M/%d";
@@ -224,15 +178,7 @@ class ViewsWorld {
     window.show();
   }
 
-  // Files below the root; `rel` uses "/".
-  QString HostFile(const QString& rel) const { return hostRoot + QLatin1Char('/') + rel; }
-  void WriteFile(const QString& rel, const QByteArray& bytes) {
-    QFileInfo info(HostFile(rel));
-    QDir().mkpath(info.absolutePath());
-    QFile f(HostFile(rel));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
+  // Files below the root (see PrivateRoot); `rel` uses "/".
   void MakeDir(const QString& rel) { QDir().mkpath(HostFile(rel)); }
   bool Exists(const QString& rel) const { return QFileInfo::exists(HostFile(rel)); }
   QByteArray ReadFile(const QString& rel) const {
@@ -274,9 +220,6 @@ class ViewsWorld {
   }
   void Type(const QString& text) { QTest::keyClicks(editor.ActiveWindow(), text); }
 
-  QTemporaryDir tmp;
-  QString hostRoot;
-  std::u16string root;
   BoxScript boxes;
   std::deque<std::u16string> passwords;
   int prompts = 0;
