@@ -19,6 +19,8 @@
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+// What iconv_open gives for a page it cannot convert.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 std::mutex gAcpMutex;
 UINT gEnvironmentAcp = 0;  // 0: NERLO_CODEPAGE not read yet
@@ -62,23 +64,23 @@ class IconvCache {
  public:
   ~IconvCache() {
     for (auto& [key, cd] : open_) {
-      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+      if (cd != kNoConverter) iconv_close(cd);
     }
   }
-  // toWide: page -> UTF-16LE; else UTF-16LE -> page. (iconv_t)-1 when iconv
+  // toWide: page -> UTF-16LE; else UTF-16LE -> page. kNoConverter when iconv
   // cannot convert that page.
   iconv_t Get(UINT codePage, bool toWide) {
     const auto key = std::make_pair(codePage, toWide);
     auto it = open_.find(key);
     if (it == open_.end()) {
       const std::string name = CharsetName(codePage);
-      iconv_t cd = reinterpret_cast<iconv_t>(-1);
+      iconv_t cd = kNoConverter;
       if (!name.empty()) {
         cd = toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
       }
       it = open_.emplace(key, cd).first;
     }
-    if (it->second != reinterpret_cast<iconv_t>(-1)) {
+    if (it->second != kNoConverter) {
       iconv(it->second, nullptr, nullptr, nullptr, nullptr);  // initial state
     }
     return it->second;
@@ -91,6 +93,14 @@ class IconvCache {
 IconvCache& Cache() {
   thread_local IconvCache cache;
   return cache;
+}
+
+// The descriptor of this thread for a page other than UTF-8; kNoConverter,
+// with ERROR_INVALID_PARAMETER, when iconv cannot convert that page.
+iconv_t ConverterFor(UINT codePage, bool toWide) {
+  iconv_t cd = Cache().Get(codePage, toWide);
+  if (cd == kNoConverter) SetLastError(ERROR_INVALID_PARAMETER);
+  return cd;
 }
 
 UINT ReadEnvironmentPage() {
@@ -133,7 +143,7 @@ void SetACPForTesting(UINT codePage) {
 
 std::string CodePageCharset(UINT codePage) {
   if (codePage == CP_UTF8) return "UTF-8";
-  if (Cache().Get(codePage, true) == reinterpret_cast<iconv_t>(-1)) return {};
+  if (Cache().Get(codePage, true) == kNoConverter) return {};
   return CharsetName(codePage);
 }
 
@@ -143,11 +153,8 @@ bool MultiByteToWide(UINT codePage, std::string_view bytes, std::u16string& out)
     out = platform::Utf8ToUtf16(bytes);
     return true;
   }
-  iconv_t cd = Cache().Get(codePage, true);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
+  iconv_t cd = ConverterFor(codePage, true);
+  if (cd == kNoConverter) return false;
   std::u16string result;
   result.reserve(bytes.size());
   char* in = const_cast<char*>(bytes.data());
@@ -203,11 +210,8 @@ bool WideToMultiByte(UINT codePage, std::u16string_view text, std::string& out) 
     out = platform::Utf16ToUtf8(text);
     return true;
   }
-  iconv_t cd = Cache().Get(codePage, false);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
+  iconv_t cd = ConverterFor(codePage, false);
+  if (cd == kNoConverter) return false;
   std::string little;
   little.resize(text.size() * 2);
   for (size_t i = 0; i < text.size(); ++i) {
