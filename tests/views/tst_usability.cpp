@@ -1,6 +1,10 @@
 // Everyday use of the program through the real main frame, as a person
 // meets it: the find commands in the two-pane layout, and the layout at
 // small and large window sizes.
+#include <QDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -131,6 +135,40 @@ class TestUsability : public QObject {
       QCOMPARE(EditorUri(), Uri(note));
       QCOMPARE(Editor()->ActiveWindow()->textCursor().selectedText(), QStringLiteral("milk"));
     }
+  }
+
+  // Every page of the Options sheet leaves OK and Cancel inside the
+  // window, whichever page is shown: the sheet is as large as its largest
+  // page.
+  void optionsButtonsOnEveryPage() {
+    MakeFrame(true);
+    QStringList clipped;
+    int pages = 0;
+    QTimer::singleShot(0, this, [&] {
+      auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!sheet) return;
+      auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("sheetTabs"));
+      pages = tabs->count();
+      for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+        for (const char* name : {"c1", "c2"}) {
+          auto* button = sheet->findChild<QPushButton*>(QLatin1String(name));
+          const QRect inSheet(button->mapTo(sheet, QPoint(0, 0)), button->size());
+          if (!sheet->rect().contains(inSheet) || !button->isVisible())
+            clipped << tabs->tabText(i) + QLatin1Char(':') + QLatin1String(name);
+        }
+        // A page's controls lie inside the sheet too.
+        QWidget* page = tabs->widget(i);
+        if (page->childrenRect().bottom() > page->height())
+          clipped << tabs->tabText(i) + QStringLiteral(":page");
+      }
+      sheet->reject();
+    });
+    frame_->OnCommand(kCmdOptions);
+    QCOMPARE(pages, 9);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char(' '))));
   }
 };
 
