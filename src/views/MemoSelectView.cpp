@@ -88,6 +88,15 @@ constexpr CommandBit kContextCommands[] = {
     {kCmdJumpToOriginal, kOpJumpOriginal},
 };
 
+// Opens a closed container node (folder, virtual folder) and closes an open one.
+void ToggleExpansion(MemoSelectView* view, TreeNode node) {
+  if (node->isExpanded()) {
+    view->CollapseNode(node);
+  } else {
+    view->ExpandNode(node);
+  }
+}
+
 }  // namespace
 
 // Label editing: the edited text is committed only when the item's Rename
@@ -609,11 +618,7 @@ void MemoSelectView::OpenSelected() {
   TreeViewItem* item = GetSelectedItem(&node);
   if (!item) return;
   if (item->IsContainer()) {
-    if (node->isExpanded()) {
-      CollapseNode(node);
-    } else {
-      ExpandNode(node);
-    }
+    ToggleExpansion(this, node);
     return;
   }
   item->OpenNote(this, 1);
@@ -698,11 +703,7 @@ void MemoSelectView::OnEnterKey(TreeNode node) {
   TreeViewItem* item = GetItem(node);
   if (!item) return;
   if (item->IsContainer()) {
-    if (node->isExpanded()) {
-      CollapseNode(node);
-    } else {
-      ExpandNode(node);
-    }
+    ToggleExpansion(this, node);
     return;
   }
   item->LoadNote(this, 1);
