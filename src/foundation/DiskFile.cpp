@@ -25,6 +25,22 @@ bool DiskFile::Read(void* buffer, DWORD* count) {
   return ok;
 }
 
+bool DiskFile::ReadFully(void* buffer, DWORD size, DWORD* count) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  DWORD total = 0;
+  while (total < size) {
+    DWORD chunk = size - total;
+    if (!Read(bytes + total, &chunk)) {
+      *count = total;
+      return false;
+    }
+    if (chunk == 0) break;
+    total += chunk;
+  }
+  *count = total;
+  return true;
+}
+
 bool DiskFile::Write(const void* buffer, DWORD count) {
   DWORD written = 0;
   if (!WriteFile(handle_, buffer, count, &written)) return false;

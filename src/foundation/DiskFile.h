@@ -20,6 +20,9 @@ class DiskFile {
                           DWORD creationDisposition);
   // One ReadFile of at most *count bytes; *count becomes the bytes read.
   [[nodiscard]] bool Read(void* buffer, DWORD* count);
+  // Reads until `size` bytes arrived or the file ends; *count becomes the
+  // bytes read. False when a read fails.
+  [[nodiscard]] bool ReadFully(void* buffer, DWORD size, DWORD* count);
   // One WriteFile; a short write fails with ERROR_WRITE_FAULT.
   [[nodiscard]] bool Write(const void* buffer, DWORD count);
   // The text's UTF-16 bytes without a terminator.

@@ -17,12 +17,7 @@ bool PlainMemoNote::GetMemoBodyA(PasswordManager*, SecureBytes& bytes) {
   // CR LF line breaks stay, since that is what the editor saved.
   bytes.resize(file.GetSize());
   DWORD total = 0;
-  while (total < bytes.size()) {
-    DWORD count = static_cast<DWORD>(bytes.size()) - total;
-    if (!file.Read(bytes.data() + total, &count)) return false;
-    if (count == 0) break;
-    total += count;
-  }
+  if (!file.ReadFully(bytes.data(), static_cast<DWORD>(bytes.size()), &total)) return false;
   bytes.resize(total);
   return true;
 }

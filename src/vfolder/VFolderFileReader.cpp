@@ -276,12 +276,7 @@ bool VFolderFileReader::Load(std::u16string_view path, VFDefinitionSink& sink) {
   if (!file.Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING)) return false;
   std::string bytes(file.GetSize(), '\0');
   DWORD total = 0;
-  while (total < bytes.size()) {
-    DWORD count = static_cast<DWORD>(bytes.size()) - total;
-    if (!file.Read(bytes.data() + total, &count)) return false;
-    if (count == 0) break;
-    total += count;
-  }
+  if (!file.ReadFully(bytes.data(), static_cast<DWORD>(bytes.size()), &total)) return false;
   bytes.resize(total);
   file.Close();
   return LoadBytes(bytes, sink);
