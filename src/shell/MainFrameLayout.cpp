@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QToolBar>
+#include <algorithm>
 
 #include "settings/Property.h"
 #include "shell/MainFrame.h"
@@ -31,7 +32,20 @@ void MainFrame::LayoutPanes() {
   const QSize client = client_->size();
   QRect area(QPoint(0, 0), client);
   menuBar_->ShrinkToFreeArea(&area);
-  geometry_ = ComputePaneLayout(client, area, split_, layout_);
+  // A split kept from a larger window, past where any drag in this one
+  // could put it, would cover the editor and the divider with the tree: it
+  // is laid out just short of the free area's far edge instead, so the
+  // divider can be seen and dragged. split_ itself is kept for a larger
+  // window again.
+  int split = split_;
+  if (layout_ == kLayoutTwoPanes) {
+    const bool stacked = IsStackedLayout(client);
+    const int clientExtent = stacked ? client.height() : client.width();
+    const int areaExtent = stacked ? area.height() : area.width();
+    if (split > clientExtent - kMinSplitMargin)
+      split = std::max(kMinSplitMargin, areaExtent - kMinSplitMargin);
+  }
+  geometry_ = ComputePaneLayout(client, area, split, layout_);
 
   selectView_->setGeometry(geometry_.tree);
   const QRect& e = geometry_.editor;

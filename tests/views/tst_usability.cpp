@@ -20,6 +20,7 @@
 #include "shell/AppEventHook.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
+#include "shell/PaneLayout.h"
 #include "support/TestSupport.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
@@ -49,15 +50,16 @@ class TestUsability : public QObject {
     std::ofstream(path, std::ios::binary) << text;
   }
 
-  void MakeFrame(bool twoPanes) {
+  void MakeFrame(bool twoPanes, QSize size = QSize(640, 480), const char16_t* placement = nullptr) {
     RegistryKey key;
     QVERIFY(key.Create(kPropertyKey));
     key.SetString(u"TopDir", FromHostPath(root_));
     key.SetDword(u"PassTimeOut", 5);
     key.SetDword(u"UseTwoPane", twoPanes ? 1 : 0);
+    if (placement) key.SetString(u"WinSize2", placement);
     QVERIFY(key.Flush());
     frame_ = std::make_unique<MainFrame>();
-    frame_->resize(640, 480);
+    frame_->resize(size);
     // The program's own event hook: accelerators are translated there.
     hook_ = std::make_unique<AppEventHook>(frame_.get());
     QVERIFY(frame_->Create());
@@ -135,6 +137,38 @@ class TestUsability : public QObject {
       QCOMPARE(EditorUri(), Uri(note));
       QCOMPARE(Editor()->ActiveWindow()->textCursor().selectedText(), QStringLiteral("milk"));
     }
+  }
+
+  // A split kept from a larger window (the tree 640 pixels wide or high)
+  // still leaves the divider and a strip of the editor in a smaller one,
+  // so that the editor can be dragged back into view; the kept split
+  // itself stays for a larger window again.
+  void splitLargerThanWindow_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("stacked") << QSize(480, 640);
+    QTest::newRow("side by side") << QSize(640, 480);
+  }
+  void splitLargerThanWindow() {
+    QFETCH(QSize, size);
+    MakeFrame(true, size, u"0,0,0,0,1000,700,640");
+    QCOMPARE(frame_->Split(), 640);
+    QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+    const PaneGeometry& g = frame_->Geometry();
+    const bool stacked = size.height() > size.width();
+    const int clientExtent = stacked ? frame_->Client()->height() : frame_->Client()->width();
+    const int treeExtent = stacked ? g.tree.height() : g.tree.width();
+    const int editorExtent = stacked ? g.editor.height() : g.editor.width();
+    QVERIFY2(treeExtent <= clientExtent - kMinSplitMargin, qPrintable(QString::number(treeExtent)));
+    QVERIFY2(editorExtent > 0, qPrintable(QString::number(editorExtent)));
+    QVERIFY(Editor()->IsVisible());
+
+    // The divider there can be dragged.
+    const QPoint divider =
+        stacked ? QPoint(100, treeExtent + PaneGap() / 2) : QPoint(treeExtent + PaneGap() / 2, 100);
+    QTest::mousePress(frame_->Client(), Qt::LeftButton, {}, divider);
+    QVERIFY(frame_->IsDragging());
+    QTest::mouseRelease(frame_->Client(), Qt::LeftButton, {}, QPoint(200, 200));
+    QCOMPARE(frame_->Split(), 200);
   }
 
   // Every page of the Options sheet leaves OK and Cancel inside the
