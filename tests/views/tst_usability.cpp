@@ -154,7 +154,7 @@ class TestUsability : public QObject {
     QCOMPARE(frame_->Split(), 640);
     QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
     const PaneGeometry& g = frame_->Geometry();
-    const bool stacked = size.height() > size.width();
+    const bool stacked = g.stacked;
     const int clientExtent = stacked ? frame_->Client()->height() : frame_->Client()->width();
     const int treeExtent = stacked ? g.tree.height() : g.tree.width();
     const int editorExtent = stacked ? g.editor.height() : g.editor.width();
