@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChainBuilder.h"
 #include "ChainDescription.h"
 #include "crypt/CryptManager.h"
 #include "crypt/PasswordManager.h"
@@ -55,18 +56,11 @@ class VFChainTest : public TempDirTest {
   // Builds source -> stages... -> collector and keeps the chain.
   VFFolderSource& Chain(std::u16string folder, bool includeEncrypted,
                         std::vector<VFStream*> stages = {}) {
-    auto* source = new VFFolderSource;
-    source->Init(std::move(folder), includeEncrypted);
-    chain_.reset(source);
-    VFStream* tail = source;
-    for (VFStream* stage : stages) {
-      tail->SetNext(stage);
-      tail = stage;
-    }
-    collector_ = new VFCollector;
-    collector_->Init();
-    tail->SetNext(collector_);
-    return *source;
+    VFDefinition built =
+        MakeChainDefinition(std::move(folder), includeEncrypted, std::move(stages));
+    chain_ = std::move(built.head);
+    collector_ = built.collector;
+    return static_cast<VFFolderSource&>(*chain_);
   }
 
   VFPatternFilter* Grep(std::u16string_view pattern, bool includeEncrypted = false,

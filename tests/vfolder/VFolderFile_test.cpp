@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChainBuilder.h"
 #include "ChainDescription.h"
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
@@ -138,20 +139,9 @@ class VFManagerTest : public TempDirTest {
   // A saved definition: source -> stages -> collector.
   VFDefinition Definition(std::u16string name, bool saved, std::u16string folder,
                           bool includeEncrypted, std::vector<VFStream*> stages) {
-    VFDefinition d;
+    VFDefinition d = MakeChainDefinition(std::move(folder), includeEncrypted, std::move(stages));
     d.name = std::move(name);
     d.saved = saved;
-    auto* source = new VFFolderSource;
-    source->Init(std::move(folder), includeEncrypted);
-    d.head.reset(source);
-    VFStream* tail = source;
-    for (VFStream* stage : stages) {
-      tail->SetNext(stage);
-      tail = stage;
-    }
-    d.collector = new VFCollector;
-    d.collector->Init();
-    tail->SetNext(d.collector);
     return d;
   }
   static VFPatternFilter* Grep(std::u16string_view pattern, bool cs, bool name, bool invert) {

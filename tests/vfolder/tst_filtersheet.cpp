@@ -3,6 +3,7 @@
 // folder, and the bad input the dialogs refuse.
 #include <QRadioButton>
 
+#include "ChainBuilder.h"
 #include "VFDialogTestSupport.h"
 #include "settings/dialogs/HistoryCombo.h"
 #include "vfolder/VFCollector.h"
@@ -21,18 +22,7 @@ namespace {
 
 // source(folder) -> stages -> collector.
 VFDefinition MakeDefinition(std::u16string folder, std::vector<VFStream*> stages) {
-  VFDefinition d;
-  auto* source = new VFFolderSource;
-  source->Init(std::move(folder), false);
-  d.head.reset(source);
-  VFStream* tail = source;
-  for (VFStream* s : stages) {
-    tail->SetNext(s);
-    tail = s;
-  }
-  d.collector = new VFCollector;
-  d.collector->Init();
-  tail->SetNext(d.collector);
+  VFDefinition d = MakeChainDefinition(std::move(folder), false, std::move(stages));
   d.name = u"test";
   return d;
 }
