@@ -22,6 +22,34 @@ std::u16string_view BufferText(std::u16string_view text, std::size_t maxChars) {
   return text.substr(0, maxChars);
 }
 
+// The characters of a string value's UTF-16 LE data, up to the first zero
+// character.
+std::u16string StringData(const RegValue& value) {
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+    char16_t c = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
+    if (c == u'\0') break;
+    text.push_back(c);
+  }
+  return text;
+}
+
+// One value of the settings key, the key closed again at once. False, with
+// the registry's error kept, when the key cannot be opened or the value is
+// missing.
+bool QuerySettingsValue(std::u16string_view name, RegValue* value) {
+  RegistryKey key;
+  if (!key.Create(kPropertyKey)) return false;
+  bool found = key.Query(name, value);
+  DWORD error = GetLastError();
+  key.Close();
+  if (!found) {
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
 // A string value read into a buffer of maxChars + 1 characters. A value that
 // is missing, of another type or too large for the buffer counts as missing.
 bool ReadString(const RegistryKey& key, std::u16string_view name, std::size_t maxChars,
@@ -29,13 +57,7 @@ bool ReadString(const RegistryKey& key, std::u16string_view name, std::size_t ma
   RegValue value;
   if (!key.Query(name, &value)) return false;
   if (value.type != REG_SZ || value.data.size() > (maxChars + 1) * 2) return false;
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
-    char16_t c = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
-    if (c == u'\0') break;
-    text.push_back(c);
-  }
-  *out = std::move(text);
+  *out = StringData(value);
   return true;
 }
 
@@ -293,24 +315,10 @@ std::optional<FontDescription> Property::CreateEditorFont() const {
 }
 
 bool ReadWindowPlacement(WindowRect* rect, int* split) {
-  RegistryKey key;
-  if (!key.Create(kPropertyKey)) return false;
   RegValue value;
-  bool found = key.Query(kWinSize2, &value);
-  DWORD error = GetLastError();
-  key.Close();
-  if (!found) {
-    SetLastError(error);
-    return false;
-  }
+  if (!QuerySettingsValue(kWinSize2, &value)) return false;
   std::u16string text;
-  if (value.type == REG_SZ) {
-    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
-      char16_t c = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
-      if (c == u'\0') break;
-      text.push_back(c);
-    }
-  }
+  if (value.type == REG_SZ) text = StringData(value);
   // "%d,%d,%d,%d,%d,%d,%d": seven numbers or nothing; the first two are unused.
   long long n[7] = {};
   std::size_t pos = 0;
@@ -348,16 +356,8 @@ bool WriteWindowPlacement(const WindowRect& rect, int split) {
 }
 
 bool LoadStringList(std::u16string_view valueName, std::vector<std::u16string>* list) {
-  RegistryKey key;
-  if (!key.Create(kPropertyKey)) return false;
   RegValue value;
-  bool found = key.Query(valueName, &value);
-  DWORD error = GetLastError();
-  key.Close();
-  if (!found) {
-    SetLastError(error);
-    return false;
-  }
+  if (!QuerySettingsValue(valueName, &value)) return false;
   if (value.type != REG_BINARY) {
     SetLastError(ERROR_INVALID_DATA);
     return false;
