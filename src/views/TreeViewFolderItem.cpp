@@ -25,6 +25,14 @@ bool CloseOpenNote(MemoManager* manager) {
   return manager->Host()->CloseNote(true);
 }
 
+// The folder's location, then its node collapsed, so that no child node is
+// left over what the repository is about to change.
+bool LocateAndCollapse(MemoSelectView* view, TreeNode node, NoteURI& uri) {
+  if (!view->GetURI(uri, node)) return false;
+  view->CollapseNode(node);
+  return true;
+}
+
 }  // namespace
 
 bool TreeViewFolderItem::IsNoteRoot() const {
@@ -96,8 +104,7 @@ bool TreeViewFolderItem::Rename(MemoManager* manager, MemoSelectView* view,
   if (IsNoteRoot()) return false;
   if (!CloseOpenNote(manager)) return false;
   NoteURI uri;
-  if (!view->GetURI(uri, GetItemHandle())) return false;
-  view->CollapseNode(GetItemHandle());
+  if (!LocateAndCollapse(view, GetItemHandle(), uri)) return false;
   URIOption option;
   if (!Repository::Instance().Rename(uri, newName, option)) {
     DWORD code = GetLastError();
@@ -119,8 +126,7 @@ bool TreeViewFolderItem::Delete(MemoManager* manager, MemoSelectView* view) {
   if (ShowMessageBox(Msg(60), Msg(61), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
   if (!CloseOpenNote(manager)) return false;
   NoteURI uri;
-  if (!view->GetURI(uri, GetItemHandle())) return false;
-  view->CollapseNode(GetItemHandle());
+  if (!LocateAndCollapse(view, GetItemHandle(), uri)) return false;
   URIOption option;
   if (!Repository::Instance().Delete(uri, option)) {
     switch (GetLastError()) {
@@ -152,8 +158,7 @@ bool TreeViewFolderItem::ChangeEncryption(MemoManager* manager, MemoSelectView* 
   }
   if (!CloseOpenNote(manager)) return true;
   NoteURI uri;
-  if (!view->GetURI(uri, GetItemHandle())) return false;
-  view->CollapseNode(GetItemHandle());
+  if (!LocateAndCollapse(view, GetItemHandle(), uri)) return false;
   URIOption option(URIOption::kEncrypted);
   option.encrypted = encrypt;
   if (Repository::Instance().SetOption(uri, option)) {
