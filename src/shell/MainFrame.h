@@ -110,6 +110,9 @@ class MainFrame : public QMainWindow,
   void OnHotKey(int hotKeyId);
   // A second copy asked this one to come forward.
   void OnActivateRequest();
+  // Puts the window where "WinSize2" says it was at the last exit, when that
+  // rectangle is a usable size and lies on a screen; false otherwise.
+  bool RestoreWindowPlacement();
   // The soft input panel may have changed: read it and lay out again.
   void OnSettingChange();
   // The exit sequence; false when the window stays open.

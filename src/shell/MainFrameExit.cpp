@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
@@ -65,8 +66,11 @@ void MainFrame::OnPasswordTimeout() {
   passwordManager_.ForgetPassword();
 }
 
+// The rectangle is the window's own area without the window manager's frame,
+// so that restoring it with setGeometry gives the same window again instead of
+// one that grows by the frame at every start.
 void MainFrame::SaveWindowPlacement() {
-  const QRect frame = frameGeometry();
+  const QRect frame = geometry();
   WindowRect rect;
   rect.left = frame.x();
   rect.top = frame.y();
@@ -78,6 +82,24 @@ void MainFrame::SaveWindowPlacement() {
     if (!ReadWindowPlacement(&stored, &split)) split = (frame.height() / 3) * 2;
   }
   (void)WriteWindowPlacement(rect, split);
+}
+
+bool MainFrame::RestoreWindowPlacement() {
+  WindowRect rect;
+  int split = 0;
+  if (!ReadWindowPlacement(&rect, &split)) return false;
+  const QRect wanted(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+  constexpr int kMinimumEdge = 120;
+  if (wanted.width() < kMinimumEdge || wanted.height() < kMinimumEdge) return false;
+  // A screen that was unplugged since must not leave the window out of reach.
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect visible = screen->availableGeometry().intersected(wanted);
+    if (visible.width() >= kMinimumEdge && visible.height() >= kMinimumEdge) {
+      setGeometry(wanted);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool MainFrame::ExitSequence() {

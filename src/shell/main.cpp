@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     ShowQtMessageBox(nullptr, Msg(21), u"ERROR", MB_ICONERROR);
     return 1;
   }
+  // A desktop window comes back where the user left it; a screenshot keeps the
+  // fixed start size so that it always looks the same.
+  if (screenshot.isEmpty()) frame.RestoreWindowPlacement();
   frame.show();
 
   if (!screenshot.isEmpty()) {

@@ -34,6 +34,8 @@ class MainFrameTest : public QObject {
   void cleanup();
   void splitDefault();
   void splitFromPlacement();
+  void placementRestored_data();
+  void placementRestored();
   void dividerBounds_data();
   void dividerBounds();
   void dispatchOrder();
@@ -124,6 +126,33 @@ void MainFrameTest::splitDefault() {
 void MainFrameTest::splitFromPlacement() {
   Start(QStringLiteral("\"WinSize2\"=\"0,0,10,10,250,330,90\"\n"));
   QCOMPARE(frame_->Split(), 90);
+}
+
+void MainFrameTest::placementRestored_data() {
+  QTest::addColumn<QString>("winSize");
+  QTest::addColumn<bool>("restored");
+  QTest::addColumn<QRect>("geometry");
+  QTest::newRow("on screen") << QStringLiteral("0,0,40,30,540,430,200") << true
+                             << QRect(40, 30, 500, 400);
+  QTest::newRow("too small") << QStringLiteral("0,0,40,30,90,80,20") << false << QRect();
+  QTest::newRow("off every screen")
+      << QStringLiteral("0,0,9000,9000,9500,9400,200") << false << QRect();
+}
+
+void MainFrameTest::placementRestored() {
+  QFETCH(QString, winSize);
+  QFETCH(bool, restored);
+  QFETCH(QRect, geometry);
+  Start(QStringLiteral("\"WinSize2\"=\"%1\"\n").arg(winSize));
+  const QRect before = frame_->geometry();
+  QCOMPARE(frame_->RestoreWindowPlacement(), restored);
+  QCOMPARE(frame_->geometry(), restored ? geometry : before);
+  // What is restored is what the next exit saves again.
+  if (restored) {
+    QVERIFY(frame_->close());
+    QVERIFY2(Registry().contains(QStringLiteral("\"WinSize2\"=\"0,0,40,30,540,430,")),
+             qPrintable(Registry()));
+  }
 }
 
 void MainFrameTest::dividerBounds_data() {
