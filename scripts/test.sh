@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in three
-# configurations: normal, the portrait-only layout and ASan+UBSan.
+# configurations (normal, the portrait-only layout and ASan+UBSan), the find
+# tests once more under ThreadSanitizer, and each fuzz target once over its
+# corpus. Exits non-zero at the first failure.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
