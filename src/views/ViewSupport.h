@@ -8,8 +8,10 @@
 
 #include "platform/Win32.h"
 
+// Not QString::fromUtf16: that takes a leading U+FEFF or U+FFFE for a
+// byte-order mark, dropping it or swapping every character after it.
 inline QString ToQ(std::u16string_view s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
 }
 inline std::u16string FromQ(const QString& s) {
   return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),

@@ -16,7 +16,7 @@ namespace {
 
 QString MsgText(int number) {
   std::u16string_view text = Msg(number);
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 // Overwrites the characters of a copy of a field's text before it goes.

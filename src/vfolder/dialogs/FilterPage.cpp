@@ -37,7 +37,9 @@ constexpr DialogTextPair kTexts[] = {
 constexpr int kKindWidth = 100;
 constexpr int kConditionWidth = 150;
 
-QString LabelText(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
+QString LabelText(const char16_t* text) {
+  return text ? QString(reinterpret_cast<const QChar*>(text), -1) : QString();
+}
 
 QString ConditionText(const VFStream& stage) {
   std::u16string text;
