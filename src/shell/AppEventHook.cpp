@@ -1,5 +1,6 @@
 #include "shell/AppEventHook.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -37,6 +38,17 @@ constexpr int kActionEnterKey = Qt::Key_F23;
 constexpr int kActionEscapeKey = Qt::Key_F24;
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// A label being edited in place (a rename in the tree) is a text box of its
+// own: its keys are typing, not the pane's accelerators, so that Delete
+// removes a character and not the item being renamed.
+bool InlineEditorHasFocus() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || qobject_cast<QAbstractItemView*>(focus)) return false;
+  for (QWidget* w = focus->parentWidget(); w; w = w->parentWidget())
+    if (qobject_cast<QAbstractItemView*>(w)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -121,7 +133,7 @@ bool AppEventHook::eventFilter(QObject* watched, QEvent* event) {
 
   if (!inMainWindow || (type != QEvent::KeyPress && type != QEvent::KeyRelease)) return false;
   if (FilterActionKeys(event)) return true;
-  if (type != QEvent::KeyPress) return false;
+  if (type != QEvent::KeyPress || InlineEditorHasFocus()) return false;
 
   const auto* key = static_cast<QKeyEvent*>(event);
   if (int command = TranslateAccelerator(frame_->ActivePane(), key->keyCombination())) {

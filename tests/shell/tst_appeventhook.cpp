@@ -2,6 +2,7 @@
 // the accelerator table of each pane, and the password idle time-out with key
 // presses counted as activity.
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -80,6 +81,7 @@ class AppEventHookTest : public QObject {
   void accelerators_data();
   void accelerators();
   void acceleratorsOnlyInTheMainWindow();
+  void acceleratorsSkipALabelBeingEdited();
   void tables();
   void idleTimeout();
 
@@ -217,6 +219,30 @@ void AppEventHookTest::acceleratorsOnlyInTheMainWindow() {
   QTest::keyPress(other.windowHandle(), Qt::Key_F23);
   QCOMPARE(target_->dispatched, QList<int>{});
   QCOMPARE(target_->posted, QList<int>{});
+}
+
+void AppEventHookTest::acceleratorsSkipALabelBeingEdited() {
+  // A rename in the tree: the keys are the label's, also Delete and Ctrl+E.
+  auto* tree = new QTreeWidget(&target_->window);
+  target_->window.layout()->addWidget(tree);
+  auto* item = new QTreeWidgetItem(tree, QStringList{QStringLiteral("Alpha")});
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  tree->show();
+  tree->setFocus();
+  tree->editItem(item);
+  QLineEdit* label = nullptr;
+  QTRY_VERIFY((label = tree->findChild<QLineEdit*>()) && label->hasFocus());
+  QWindow* w = target_->window.windowHandle();
+  QTest::keyClick(w, Qt::Key_Home);
+  QTest::keyClick(w, Qt::Key_Delete);
+  QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+  QCOMPARE(target_->dispatched, QList<int>{});
+  QCOMPARE(label->text(), QStringLiteral("lpha"));
+  // The tree itself has its accelerators again once the edit is over.
+  QTest::keyClick(w, Qt::Key_Return);
+  QTRY_VERIFY(tree->hasFocus());
+  QTest::keyClick(w, Qt::Key_Delete);
+  QCOMPARE(target_->dispatched, QList<int>{kCmdDelete});
 }
 
 void AppEventHookTest::tables() {
