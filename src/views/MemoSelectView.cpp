@@ -518,17 +518,22 @@ bool MemoSelectView::UpdateItemStatusNotify(TreeViewItem* item, std::u16string_v
   ItemNode* node = AsNode(item ? item->GetItemHandle() : nullptr);
   if (!node || node->Item() != item) return false;
   TreeNode parent = node->parent();
-  // The item lives on in the new node.
+  // The item lives on in the new node, and so does its Cut or Copy mark.
   node->Release();
   const bool wasClipboard = clipboardItem_ == item;
+  const int mode = clipboardMode_;
   DeleteItem(node);
-  if (wasClipboard) clipboardItem_ = item;
+  if (wasClipboard) {
+    clipboardItem_ = item;
+    clipboardMode_ = mode;
+  }
   TreeNode fresh = MakeNode(parent, label, item, item->GetIcon(this, kIconInserting), false);
   if (!fresh) {
     if (clipboardItem_ == item) clipboardItem_ = nullptr;
     delete item;
     return false;
   }
+  if (wasClipboard) SetItemIcon(item, kIconMarked);
   SelectNode(fresh);
   return true;
 }

@@ -25,6 +25,7 @@ class MemoSelectViewTest : public QObject {
   void cutFolderPasteOnNoteInOtherFolder();
   void moveFolderIntoItsSubfolderFails();
   void copyNoteTwice();
+  void cutNoteStaysCutWhenEncrypted();
   void deleteNote_data();
   void deleteNote();
   void renameNote_data();
@@ -225,6 +226,31 @@ void MemoSelectViewTest::copyNoteTwice() {
   w.tree->OnCommand(kCmdCopy);
   QCOMPARE(w.tree->NodeImage(plan), kImagePlainNote);
   QCOMPARE(w.tree->NodeImage(copy), kImagePlainNoteMarked);
+}
+
+// Encrypting the note that was Cut re-inserts its node; the mark and the
+// mode go with it, so Paste still moves the note.
+void MemoSelectViewTest::cutNoteStaysCutWhenEncrypted() {
+  ViewsWorld w;
+  w.WriteFile("b.txt", "b\r\n");
+  w.MakeDir("D");
+  w.Start();
+  w.passwords.push_back(u"pw");
+  w.passwords.push_back(u"pw");
+  w.Select(w.Node({"b"}));
+  QTest::keyClick(w.tree, Qt::Key_X, Qt::ControlModifier);
+  QVERIFY(w.tree->OnCommand(kCmdEncrypt));
+  TreeNode b = w.tree->currentItem();
+  QCOMPARE(b->text(0), QStringLiteral("b"));
+  QCOMPARE(w.tree->ClipboardItem(), w.tree->GetItem(b));
+  QVERIFY(w.tree->ClipboardIsCut());
+  QCOMPARE(w.tree->NodeImage(b), kImageCryptNoteMarked);
+  w.Select(w.Node({"D"}));
+  QTest::keyClick(w.tree, Qt::Key_V, Qt::ControlModifier);
+  QVERIFY(w.boxes.boxes.empty());
+  QCOMPARE(w.Entries(), QStringList{"D"});
+  QCOMPARE(w.Entries("D"), QStringList{"b.chi"});
+  QCOMPARE(ViewsWorld::Labels(w.tree->GetNoteRoot()), QStringList{"D"});
 }
 
 void MemoSelectViewTest::deleteNote_data() {
