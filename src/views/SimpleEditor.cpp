@@ -316,11 +316,17 @@ bool SimpleEditor::Search(bool fromTop, bool forward, bool showMessage) {
   if (!engine) return false;
   SecureText text;
   if (!GetMemo(text)) return false;
-  const int start = fromTop ? 0 : GetCaretIndex();
   const bool skip = !fromTop;
   std::string bytes = ConvertToMultiByte(text.view());
-  const int startByte = static_cast<int>(
-      CountMultiByteBytes(text.view().substr(0, std::min<std::size_t>(start, text.size()))));
+  // Starting again means from the first character going forward and from
+  // the last going backward; a backward search from character 0 could only
+  // ever find a match at the very start.
+  int startByte = static_cast<int>(bytes.size());
+  if (!fromTop || forward) {
+    const int start = fromTop ? 0 : GetCaretIndex();
+    startByte = static_cast<int>(
+        CountMultiByteBytes(text.view().substr(0, std::min<std::size_t>(start, text.size()))));
+  }
   const bool found = forward ? engine->SearchForward(bytes, startByte, skip)
                              : engine->SearchBackward(bytes, startByte, skip);
   if (found) {

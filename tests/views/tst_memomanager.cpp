@@ -312,6 +312,10 @@ void MemoManagerTest::searchSelectsMatch() {
   QVERIFY(w.boxes.Shown(51));
   QVERIFY(w.mm.Search(false, false, false));
   QCOMPARE(w.editor.ActiveWindow()->textCursor().selectionStart(), 2);
+  // Starting again going backward begins at the end of the note: the last
+  // match is found first.
+  QVERIFY(w.mm.Search(true, false, false));
+  QCOMPARE(w.editor.ActiveWindow()->textCursor().selectionStart(), 14);
 }
 
 void MemoManagerTest::newFolderDialog_data() {
