@@ -62,7 +62,15 @@ bool MainFrame::CloseNote(bool ask) {
 }
 
 void MainFrame::OnPasswordTimeout() {
-  if (activePane_ != kPaneTree && IsCurrentNoteEncrypted()) CloseNote(false);
+  if (IsCurrentNoteEncrypted()) {
+    if (activePane_ != kPaneTree || detailsView_->IsModified()) {
+      CloseNote(false);
+    } else {
+      // An encrypted note previewed beside the tree: once the password is
+      // forgotten its decrypted text must not stay on the screen either.
+      memoManager_->Clear();
+    }
+  }
   passwordManager_.ForgetPassword();
 }
 

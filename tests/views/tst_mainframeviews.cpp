@@ -14,6 +14,7 @@ class MainFrameViewsTest : public QObject {
 
  private slots:
   void noteLifeInTheFrame();
+  void encryptedPreviewClearedOnTimeout();
 };
 
 void MainFrameViewsTest::noteLifeInTheFrame() {
@@ -118,6 +119,74 @@ void MainFrameViewsTest::noteLifeInTheFrame() {
   QCOMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("Monday\nrain and wind"));
   QVERIFY(!boxes.Shown(15));
   frame.GetPasswordManager()->ForgetPassword();
+}
+
+// Two panes, the tree active and an encrypted note previewed beside it: when
+// the password times out, its decrypted text leaves the screen with it.
+void MainFrameViewsTest::encryptedPreviewClearedOnTimeout() {
+  QTemporaryDir tmp;
+  QVERIFY(tmp.isValid());
+  qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
+  MessageTable::Instance().Reset();
+  const QString hostRoot = tmp.filePath(QStringLiteral("root"));
+  QVERIFY(QDir().mkpath(hostRoot + "/Diary"));
+  for (const char* name : {"A.txt", "Secret.txt"}) {
+    QFile note(hostRoot + "/Diary/" + name);
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write(QByteArray(name).chopped(4) + "\r\ntext");
+  }
+  {
+    Property& p = Property::Instance();
+    p = Property();
+    bool firstRun = false;
+    QVERIFY(p.Load(&firstRun));
+    p.topDir = FromHostPath(hostRoot.toStdString());
+    p.passTimeOut = 5;
+    p.useTwoPane = 8;
+    QVERIFY(p.Save());
+  }
+  BoxScript boxes;
+  SetModalFlag(false);
+  MainFrame frame;
+  AppEventHook hook(&frame);
+  frame.resize(640, 480);
+  QVERIFY(frame.Create());
+  frame.show();
+  frame.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QWindow* window = frame.windowHandle();
+  frame.GetPasswordManager()->SetPrompt([](bool, SecureText& password) {
+    password.assign(u"pw", 2);
+    return IDOK;
+  });
+  MemoSelectView* tree = frame.GetSelectView();
+  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  QVERIFY(tree && editor);
+  TreeNode diary = ViewsWorld::Child(tree->GetNoteRoot(), "Diary");
+  QVERIFY(diary);
+  tree->expandItem(diary);
+  tree->setCurrentItem(ViewsWorld::Child(diary, "Secret"));
+  tree->setFocus();
+  QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+  QTRY_VERIFY(QFileInfo::exists(hostRoot + "/Diary/Secret.chi"));
+  // Away and back with the arrow keys: the tree previews the encrypted note.
+  QTest::keyClick(window, Qt::Key_Up);
+  QTest::keyClick(window, Qt::Key_Down);
+  QCOMPARE(frame.ActivePane(), kPaneTree);
+  QTRY_COMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("Secret\ntext"));
+
+  SetClockForTesting(nullptr);
+  const FILETIME later = GetSystemTimeAsFileTime() + 6ull * 60 * 10000000ull;
+  SetClockForTesting([later] { return later; });
+  frame.GetPasswordManager()->CheckTimeout();
+  SetClockForTesting(nullptr);
+
+  QVERIFY(!frame.GetPasswordManager()->HasPassword());
+  QCOMPARE(editor->GetLocation(), nullptr);
+  QVERIFY(editor->ActiveWindow()->toPlainText().isEmpty());
+  // Nothing was modified, so nothing new was written.
+  QCOMPARE(QDir(hostRoot + "/Diary").entryList(QDir::Files, QDir::Name),
+           (QStringList{"A.txt", "Secret.chi"}));
 }
 
 QTEST_MAIN(MainFrameViewsTest)
