@@ -53,6 +53,7 @@ class OptionsDialogTest : public QObject {
 
   void rootFolder_data();
   void rootFolder();
+  void rootWithBlanksAndBackslashesEntersHistoryFirst_data();
   void rootWithBlanksAndBackslashesEntersHistoryFirst();
   void timeOut_data();
   void timeOut();
@@ -234,7 +235,14 @@ void OptionsDialogTest::rootFolder() {
   }
 }
 
+void OptionsDialogTest::rootWithBlanksAndBackslashesEntersHistoryFirst_data() {
+  QTest::addColumn<bool>("enterKey");  // confirmed with Enter in the box, else with OK
+  QTest::newRow("OK button") << false;
+  QTest::newRow("Enter in the box") << true;
+}
+
 void OptionsDialogTest::rootWithBlanksAndBackslashesEntersHistoryFirst() {
+  QFETCH(bool, enterKey);
   fs::create_directories(Host("/Notes"));
   QVERIFY(SaveStringList(u"TopDirHistory", {u"\\older", Inside("/notes")}));
   const QString typed = "   " + Q(Inside("/Notes")) + "\\\\";
@@ -244,9 +252,15 @@ void OptionsDialogTest::rootWithBlanksAndBackslashesEntersHistoryFirst() {
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->currentText(), QStringLiteral("\\older"));
     combo->setEditText(typed);
-    Ok(sheet);
+    // Enter confirms the sheet; the typed text must not join the box's list
+    // on the way, or the history would keep it as typed.
+    if (enterKey)
+      QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    else
+      Ok(sheet);
   });
   QCOMPARE(result, 1);
+  QVERIFY(!stayedOpen_);
   QCOMPARE(prop_.topDir, Inside("/Notes"));
   std::vector<std::u16string> history;
   QVERIFY(LoadStringList(u"TopDirHistory", &history));
