@@ -272,6 +272,16 @@ void MemoSelectView::DeleteNodeTree(TreeNode node) {
       }
     }
   }
+  // A selection deeper inside the node would vanish without any selection
+  // change (the control only moves a selection that is a direct child of a
+  // removed row); the node takes it first, so the next node gets it and the
+  // menus follow, as they do when the node itself was selected.
+  for (TreeNode n = currentItem() ? currentItem()->parent() : nullptr; n; n = n->parent()) {
+    if (n == node) {
+      SelectNode(node);
+      break;
+    }
+  }
   if (node == noteRoot_) noteRoot_ = nullptr;
   if (node == virtualRoot_) virtualRoot_ = nullptr;
   delete node;

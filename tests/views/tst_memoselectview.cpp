@@ -19,6 +19,7 @@ class MemoSelectViewTest : public QObject {
   void cleanup() { MemoSelectView::SetMenuChooserForTesting(nullptr); }
   void listingOrderAndSortedInsertion();
   void emptyFolderKeepsExpandButton();
+  void collapseKeepsASelection();
   void deleteOnTopNodesDoesNothing();
   void lettersDoNothing();
   void shiftArrowsWalkSiblings();
@@ -113,6 +114,26 @@ void MemoSelectViewTest::emptyFolderKeepsExpandButton() {
   w.MakeDir("full/later");
   w.tree->ExpandNode(full);
   QCOMPARE(ViewsWorld::Labels(full), (QStringList{"inner", "later"}));
+}
+
+// Collapsing a folder whose listing holds the selection, however deep,
+// selects the folder, and the menus follow it.
+void MemoSelectViewTest::collapseKeepsASelection() {
+  ViewsWorld w;
+  w.WriteFile("A/Sub/z.txt", "z\r\n");
+  w.WriteFile("A/Sub/y.txt", "y\r\n");
+  w.WriteFile("A/a.txt", "a\r\n");
+  w.Start();
+  w.Select(w.Node({"A", "Sub", "z"}));
+  TreeNode a = w.Node({"A"});
+  w.tree->collapseItem(a);
+  QCOMPARE(w.tree->currentItem(), a);
+  QCOMPARE(ViewsWorld::Labels(a), QStringList{""});
+  w.Select(w.Node({"A", "Sub", "y"}));
+  QVERIFY(w.host.enabled[kCmdDelete]);
+  w.tree->collapseItem(w.tree->GetNoteRoot());
+  QCOMPARE(w.tree->currentItem(), w.tree->GetNoteRoot());
+  QVERIFY(!w.host.enabled[kCmdDelete]);
 }
 
 void MemoSelectViewTest::deleteOnTopNodesDoesNothing() {
