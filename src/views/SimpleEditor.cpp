@@ -124,6 +124,16 @@ void EditWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void EditWindow::contextMenuEvent(QContextMenuEvent* event) {
+  // A held pen puts the caret where it is, as a tap does, so that a date
+  // stamp chosen from the menu lands there. Held on the selection, the
+  // selection stays for Cut and Copy.
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    const QTextCursor at = cursorForPosition(event->pos());
+    const QTextCursor current = textCursor();
+    if (at.position() < current.selectionStart() || at.position() > current.selectionEnd()) {
+      setTextCursor(at);
+    }
+  }
   editor_->ShowContextMenu(this, event->globalPos());
   event->accept();
 }

@@ -4,7 +4,9 @@
 // the note, the New folder dialog and the password time-out.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -28,6 +30,7 @@ class MemoManagerTest : public QObject {
   void readOnlyKeys();
   void wrapSwitchKeepsTextAndModified();
   void dateStampKeys();
+  void contextMenuInsertsAtTapPoint();
   void searchSelectsMatch();
   void newFolderDialog_data();
   void newFolderDialog();
@@ -286,6 +289,47 @@ void MemoManagerTest::dateStampKeys() {
   w.tree->setCurrentItem(nullptr);
   w.editor.OnCommand(kCmdInsertDate2);
   QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("09:05 \\"));
+}
+
+// Tap-and-hold (the right button) puts the caret where the pen is before
+// the menu comes up, so a date stamp chosen there lands at that point; held
+// on the selection it keeps the selection for Cut and Copy.
+void MemoManagerTest::contextMenuInsertsAtTapPoint() {
+  ViewsWorld w;
+  w.WriteFile("m.txt", "m\r\nfirst line\r\nsecond line\r\n");
+  w.Start();
+  w.Select(w.Node({"m"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  Property::Instance().dateFormat1 = u"<1>";
+  EditWindow* e = w.editor.ActiveWindow();
+  QTextCursor c = e->textCursor();
+  c.setPosition(0);
+  e->setTextCursor(c);
+  auto holdAt = [&](int position, const char* title) {
+    SimpleEditor::SetMenuChooserForTesting([title](QMenu* menu) -> QAction* {
+      for (QAction* a : menu->actions())
+        if (a->text() == QString::fromLatin1(title)) return a;
+      return nullptr;
+    });
+    QTextCursor at = e->textCursor();
+    at.setPosition(position);
+    const QPoint point = e->cursorRect(at).center();
+    QTest::mousePress(e->viewport(), Qt::RightButton, {}, point);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, point, e->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(e->viewport(), &menuEvent);
+    QTest::mouseRelease(e->viewport(), Qt::RightButton, {}, point);
+    SimpleEditor::SetMenuChooserForTesting(nullptr);
+  };
+  // "second" starts at 13 ("m\n" 2, "first line\n" 11).
+  holdAt(13, "Insert date1");
+  QCOMPARE(e->toPlainText(), QStringLiteral("m\nfirst line\n<1>second line\n"));
+  c = e->textCursor();
+  c.setPosition(2);
+  c.setPosition(7, QTextCursor::KeepAnchor);
+  e->setTextCursor(c);
+  QApplication::clipboard()->clear();
+  holdAt(4, "Copy");
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first"));
 }
 
 void MemoManagerTest::searchSelectsMatch() {
