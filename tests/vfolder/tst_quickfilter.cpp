@@ -62,6 +62,7 @@ class QuickFilterTest : public QObject {
   void searchesTheCurrentFolder();
   void entriesOpenAndJumpToTheOriginal();
   void badPatternMakesNothing();
+  void typedPatternKeepsItsCase();
   void namesCountOnlyWhatWasMade();
   void virtualFolderCommandCollapsesTheRoot();
   void commandsReachTheDialogsFromTheFrame();
@@ -166,6 +167,26 @@ void QuickFilterTest::badPatternMakesNothing() {
   QCOMPARE(manager_->Counter(), 0u);
   w_->tree->ExpandNode(w_->tree->GetVirtualRoot());
   QVERIFY(!ViewsWorld::Child(w_->tree->GetVirtualRoot(), QStringLiteral("Grep result001")));
+}
+
+// A pattern typed in another case than a history entry stays as typed when
+// Enter confirms it; "Case sensitive" would mean nothing otherwise.
+void QuickFilterTest::typedPatternKeepsItsCase() {
+  QVERIFY(SaveStringList(u"SearchHistory", {u"older", u"meeting"}));
+  QuickFilterRequest request;
+  WhenModal([](QDialog* sheet) {
+    auto* combo = DialogItemAs<QComboBox>(SheetPage(sheet), QuickFilterPage::kPatternId);
+    QCOMPARE(combo->currentText(), QStringLiteral("older"));
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("MEETING"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+  });
+  QCOMPARE(RunQuickFilterSheet(request, nullptr), 1);
+  QVERIFY(request.pattern);
+  QCOMPARE(*request.pattern, std::u16string(u"MEETING"));
+  std::vector<std::u16string> history;
+  QVERIFY(LoadStringList(u"SearchHistory", &history));
+  QCOMPARE(history.front(), std::u16string(u"MEETING"));
 }
 
 void QuickFilterTest::namesCountOnlyWhatWasMade() {

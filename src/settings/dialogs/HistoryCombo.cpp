@@ -1,6 +1,7 @@
 #include "settings/dialogs/HistoryCombo.h"
 
 #include <QComboBox>
+#include <QCompleter>
 
 #include "settings/Property.h"
 
@@ -23,6 +24,10 @@ HistoryList ComboToHistory(const QComboBox* combo) {
 
 void LoadHistory(QComboBox* combo, std::u16string_view valueName) {
   if (!combo) return;
+  // What is typed stays as typed: with Qt's case-blind completer, Enter
+  // would swap "MEETING" for a history entry "meeting" (and a folder for
+  // another one that differs only in case).
+  if (QCompleter* completer = combo->completer()) completer->setCaseSensitivity(Qt::CaseSensitive);
   HistoryList list;
   LoadHistory(&list, valueName);
   if (list.entries.empty()) return;

@@ -13,7 +13,8 @@ class QComboBox;
 HistoryList ComboToHistory(const QComboBox* combo);
 // Appends every stored string of the value to the box in order and selects
 // entry 0 (the newest), so an editable box shows it as its text; a missing
-// value leaves the box as it is.
+// value leaves the box as it is. The box's completer is made case-sensitive,
+// so that a typed text is not replaced by an entry differing only in case.
 void LoadHistory(QComboBox* combo, std::u16string_view valueName);
 // Stores `newText` first, then the box's first `limit` entries without the
 // one equal to `newText` (ASCII case ignored). False (last error set) when
