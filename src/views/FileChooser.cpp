@@ -121,6 +121,14 @@ class ChooserDialog : public QDialog {
   }
 
   void OnCollapsed(QTreeWidgetItem* item) {
+    // A selection deeper down would vanish without a selection change and
+    // leave OK as it was; the collapsed folder takes it.
+    for (QTreeWidgetItem* i = tree_->currentItem(); i; i = i->parent()) {
+      if (i->parent() == item) {
+        tree_->setCurrentItem(item);
+        break;
+      }
+    }
     while (item->childCount() > 0) delete item->child(item->childCount() - 1);
     AddPlaceholder(item);
   }

@@ -23,6 +23,7 @@ class FileChooserTest : public QObject {
   void rootInFolderMode();
   void folderMode();
   void fileModeShowsProgramsOnly();
+  void collapseMovesSelectionToFolder();
   void cancel();
 };
 
@@ -136,6 +137,43 @@ void FileChooserTest::fileModeShowsProgramsOnly() {
   QCOMPARE(chooser.Run(nullptr, Msg(277), u"*.exe"), 1);
   QCOMPARE(QString::fromStdU16String(chooser.GetResult()),
            QString::fromStdU16String(FromHostPath(tmp.filePath("Apps/Editor").toStdString())));
+}
+
+// Collapsing a folder with the selection deeper down selects the folder, so
+// OK follows: off in file mode, on in folder mode with the folder's path.
+void FileChooserTest::collapseMovesSelectionToFolder() {
+  QTemporaryDir tmp;
+  QVERIFY(QDir().mkpath(tmp.filePath("Apps/bin/sub")));
+  QVERIFY(QFile(tmp.filePath("Apps/bin/tool.exe")).open(QIODevice::WriteOnly));
+  for (const bool fileMode : {true, false}) {
+    FileChooser chooser;
+    QString selected;
+    bool okEnabled = !fileMode;
+    OnDialog([&](QDialog* dialog, QTreeWidget* tree, QPushButton* ok, QPushButton*) {
+      QTreeWidgetItem* bin = Walk(tree, tmp.filePath("Apps/bin"));
+      QTreeWidgetItem* deeper = bin ? ChildNamed(bin, fileMode ? "tool.exe" : "sub") : nullptr;
+      if (deeper) {
+        tree->setCurrentItem(deeper);
+        bin->parent()->setExpanded(false);
+        selected = tree->currentItem() ? tree->currentItem()->text(0) : QString();
+        okEnabled = ok->isEnabled();
+      }
+      // Cancel whatever was seen; OK only when it is what folder mode expects.
+      if (!fileMode && selected == "Apps" && okEnabled) {
+        ok->click();
+      } else {
+        dialog->reject();
+      }
+    });
+    const int result = chooser.Run(nullptr, u"Pick", fileMode ? u"*.exe" : u"");
+    QCOMPARE(selected, QStringLiteral("Apps"));
+    QCOMPARE(okEnabled, !fileMode);
+    QCOMPARE(result, fileMode ? 2 : 1);
+    if (!fileMode) {
+      QCOMPARE(QString::fromStdU16String(chooser.GetResult()),
+               QString::fromStdU16String(FromHostPath(tmp.filePath("Apps").toStdString())) + "\\");
+    }
+  }
 }
 
 void FileChooserTest::cancel() {
