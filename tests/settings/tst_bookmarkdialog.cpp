@@ -36,6 +36,7 @@ class BookmarkDialogTest : public QObject {
   void cleanup();
 
   void opensWithColumnsAndRows();
+  void deleteRenumbersIdsAndMenu_data();
   void deleteRenumbersIdsAndMenu();
   void deleteAnsweredNoKeepsAll();
   void move_data();
@@ -149,14 +150,30 @@ void BookmarkDialogTest::opensWithColumnsAndRows() {
   });
 }
 
+void BookmarkDialogTest::deleteRenumbersIdsAndMenu_data() {
+  QTest::addColumn<bool>("enterKey");  // confirmed with Enter in the list, else with OK
+  QTest::newRow("OK button") << false;
+  QTest::newRow("Enter in the list") << true;
+}
+
 void BookmarkDialogTest::deleteRenumbersIdsAndMenu() {
+  QFETCH(bool, enterKey);
   QCOMPARE(Ids(), (QList<int>{41000, 41001, 41002}));
   answers_ = {IDYES};
   Edit([&](QDialog* dialog) {
     List(dialog)->topLevelItem(0)->setSelected(true);
     Click(dialog, kBookmarkDelete);
     QCOMPARE(List(dialog)->topLevelItemCount(), 2);
-    Click(dialog, IDOK);
+    if (enterKey) {
+      // Enter confirms the dialog, as OK does; it is not the Up button's.
+      List(dialog)->setCurrentItem(List(dialog)->topLevelItem(1));
+      List(dialog)->setFocus();
+      QTest::keyClick(List(dialog), Qt::Key_Return);
+      QVERIFY(!dialog->isVisible());
+      QCOMPARE(dialog->result(), IDOK);
+    } else {
+      Click(dialog, IDOK);
+    }
   });
   QCOMPARE(shown_, QStringList{Q(Msg(120)) + "|" + Q(Msg(119)) + "|" +
                                QString::number(MB_YESNO | MB_ICONQUESTION)});
