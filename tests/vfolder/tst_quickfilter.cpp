@@ -63,6 +63,7 @@ class QuickFilterTest : public QObject {
   void entriesOpenAndJumpToTheOriginal();
   void badPatternMakesNothing();
   void typedPatternKeepsItsCase();
+  void targetShowsTheFolderAsItIsNamed();
   void namesCountOnlyWhatWasMade();
   void virtualFolderCommandCollapsesTheRoot();
   void commandsReachTheDialogsFromTheFrame();
@@ -174,19 +175,38 @@ void QuickFilterTest::badPatternMakesNothing() {
 void QuickFilterTest::typedPatternKeepsItsCase() {
   QVERIFY(SaveStringList(u"SearchHistory", {u"older", u"meeting"}));
   QuickFilterRequest request;
-  WhenModal([](QDialog* sheet) {
+  QString shownFirst;
+  WhenModal([&](QDialog* sheet) {
     auto* combo = DialogItemAs<QComboBox>(SheetPage(sheet), QuickFilterPage::kPatternId);
-    QCOMPARE(combo->currentText(), QStringLiteral("older"));
+    shownFirst = combo->currentText();
     combo->lineEdit()->clear();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("MEETING"));
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
   });
   QCOMPARE(RunQuickFilterSheet(request, nullptr), 1);
+  QCOMPARE(shownFirst, QStringLiteral("older"));
   QVERIFY(request.pattern);
   QCOMPARE(*request.pattern, std::u16string(u"MEETING"));
   std::vector<std::u16string> history;
   QVERIFY(LoadStringList(u"SearchHistory", &history));
   QCOMPARE(history.front(), std::u16string(u"MEETING"));
+}
+
+// A folder name that looks like markup is shown as it is, not rendered.
+void QuickFilterTest::targetShowsTheFolderAsItIsNamed() {
+  QuickFilterRequest request;
+  request.folder = u"<b>x\\";
+  QString shown;
+  Qt::TextFormat format = Qt::AutoText;
+  WhenModal([&](QDialog* sheet) {
+    auto* target = DialogItemAs<QLabel>(SheetPage(sheet), QuickFilterPage::kFolderId);
+    shown = target->text();
+    format = target->textFormat();
+    ClickCancel(sheet);
+  });
+  QCOMPARE(RunQuickFilterSheet(request, nullptr), 2);
+  QCOMPARE(shown, QStringLiteral("folder:\\<b>x\\"));
+  QCOMPARE(format, Qt::PlainText);
 }
 
 void QuickFilterTest::namesCountOnlyWhatWasMade() {
