@@ -197,6 +197,15 @@ bool SimpleEditor::SetFolding(bool wrap) {
 
 void SimpleEditor::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
+  // A read-only note keeps its caret and selection but takes no drops and
+  // gives its text to a drag only as a copy: a drag that moved text would
+  // take it out of the note.
+  const Qt::TextInteractionFlags flags =
+      readOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+               : Qt::TextEditorInteraction;
+  for (EditWindow* window : {wrapWindow_, noWrapWindow_}) {
+    if (window) window->setTextInteractionFlags(flags);
+  }
   if (callback_) callback_->OnReadOnlyChange(this);
 }
 

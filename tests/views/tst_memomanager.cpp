@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -208,6 +209,10 @@ void MemoManagerTest::readOnlyKeys() {
   QVERIFY(paged > 0);
   QTest::keyClick(e, Qt::Key_Backspace);
   QVERIFY(e->textCursor().position() < paged);
+  // Keys that only move the caret still do.
+  const int upped = e->textCursor().position();
+  QTest::keyClick(e, Qt::Key_Down);
+  QVERIFY(e->textCursor().position() > upped);
   QCOMPARE(e->toPlainText(), before);
   // Ctrl+C still copies.
   QTextCursor c = e->textCursor();
@@ -217,6 +222,16 @@ void MemoManagerTest::readOnlyKeys() {
   QApplication::clipboard()->clear();
   QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ro"));
+  // Text dragged over a read-only note is refused, so no drag moves text
+  // into or within it (a move would take the dragged text away).
+  {
+    QMimeData mime;
+    mime.setText(QStringLiteral("dropped"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(e->viewport(), &enter);
+    QVERIFY(!enter.isAccepted());
+  }
   // Ctrl+B (command 40068) makes it editable; the frame goes on with it.
   QVERIFY(!w.editor.OnCommand(kCmdToggleReadOnly));
   QVERIFY(!w.editor.IsReadOnly());
