@@ -47,6 +47,9 @@ bool MemoManager::Load(const NoteURI& uri) {
   if (!ok) {
     DWORD code = GetLastError();
     detailsView_->SetMemo(Msg(32), 0, true);
+    // The message is not the text of the note shown before: kept under that
+    // note's location, an edit of it would be saved over that note.
+    detailsView_->SetLocation(static_cast<const char16_t*>(nullptr));
     SetLastError(code);
     return false;
   }

@@ -30,7 +30,8 @@ class MemoManager {
 
   // Shows the note in the editor. False when there is no note object or its
   // file cannot be found; a text that cannot be read shows message 32
-  // "Can't open memo" read-only instead (and the result is false).
+  // "Can't open memo" read-only, without a location, instead (and the
+  // result is false).
   bool Load(const NoteURI& uri);
   // Saves a modified note. With `answer` the save question may be asked
   // (message 30) and *answer gets IDYES, IDNO or IDCANCEL (IDOK when nothing

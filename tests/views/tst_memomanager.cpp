@@ -29,6 +29,7 @@ class MemoManagerTest : public QObject {
   void caretKeptInViewStateFile();
   void caretIgnoredWithoutKeepCaret();
   void readOnlyKeys();
+  void unreadableNoteNeverSavedOverAnother();
   void wrapSwitchKeepsTextAndModified();
   void dateStampKeys();
   void contextMenuInsertsAtTapPoint();
@@ -237,6 +238,33 @@ void MemoManagerTest::readOnlyKeys() {
   QVERIFY(!w.editor.IsReadOnly());
   w.Type("x");
   QVERIFY(w.editor.IsModified());
+}
+
+// A note that cannot be read shows "Can't open memo" and leaves the
+// editor without a location: made editable and saved, that text becomes a
+// new note and never replaces the note shown before it.
+void MemoManagerTest::unreadableNoteNeverSavedOverAnother() {
+  ViewsWorld w;
+  w.WriteFile("a.txt", "a\r\nkeep me\r\n");
+  w.WriteFile("gone.txt", "gone\r\n");
+  w.Start();
+  NoteURI a, gone;
+  QVERIFY(a.Init(u"nerlo://default/a.txt"));
+  QVERIFY(gone.Init(u"nerlo://default/gone.txt"));
+  QVERIFY(w.mm.Load(a));
+  QVERIFY(QFile::remove(w.HostFile("gone.txt")));
+  QVERIFY(!w.mm.Load(gone));
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), ToQ(Msg(32)));
+  QVERIFY(w.editor.IsReadOnly());
+  QCOMPARE(w.editor.GetLocation(), nullptr);
+  QVERIFY(!w.mm.IsCurrentNote(u"nerlo://default/a.txt"));
+  w.editor.OnCommand(kCmdToggleReadOnly);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_Home, Qt::ControlModifier);
+  w.Type("x");
+  w.Select(w.tree->GetNoteRoot());
+  QVERIFY(w.mm.Save(nullptr, false));
+  QCOMPARE(w.ReadFile("a.txt"), QByteArray("a\r\nkeep me\r\n"));
+  QCOMPARE(w.Entries(), (QStringList{"a.txt", "xCan't open memo.txt"}));
 }
 
 void MemoManagerTest::wrapSwitchKeepsTextAndModified() {
