@@ -12,6 +12,38 @@
 class MainFrameViewsTest : public QObject {
   Q_OBJECT
 
+  // A private registry and root with a folder "Diary", settings saved with a
+  // five-minute password time-out and the given "UseTwoPane".
+  static bool PrepareRoot(const QTemporaryDir& tmp, std::uint32_t useTwoPane) {
+    qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
+    MessageTable::Instance().Reset();
+    const QString hostRoot = tmp.filePath(QStringLiteral("root"));
+    if (!QDir().mkpath(hostRoot + "/Diary")) return false;
+    Property& p = Property::Instance();
+    p = Property();
+    bool firstRun = false;
+    if (!p.Load(&firstRun)) return false;
+    p.topDir = FromHostPath(hostRoot.toStdString());
+    p.passTimeOut = 5;
+    p.useTwoPane = useTwoPane;
+    return p.Save();
+  }
+  static bool ShowFrame(MainFrame& frame, QSize size) {
+    frame.resize(size);
+    if (!frame.Create()) return false;
+    frame.show();
+    frame.activateWindow();
+    return QTest::qWaitForWindowActive(&frame);
+  }
+  // Lets the clock run `minutes` ahead of now for one time-out check.
+  static void PassIdleMinutes(MainFrame& frame, unsigned minutes) {
+    SetClockForTesting(nullptr);
+    const FILETIME later = GetSystemTimeAsFileTime() + minutes * 60ull * 10000000ull;
+    SetClockForTesting([later] { return later; });
+    frame.GetPasswordManager()->CheckTimeout();
+    SetClockForTesting(nullptr);
+  }
+
  private slots:
   void noteLifeInTheFrame();
   void encryptedPreviewClearedOnTimeout();
@@ -20,31 +52,15 @@ class MainFrameViewsTest : public QObject {
 void MainFrameViewsTest::noteLifeInTheFrame() {
   QTemporaryDir tmp;
   QVERIFY(tmp.isValid());
-  qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
-  MessageTable::Instance().Reset();
   const QString hostRoot = tmp.filePath(QStringLiteral("root"));
-  QVERIFY(QDir().mkpath(hostRoot + "/Diary"));
-  {
-    Property& p = Property::Instance();
-    p = Property();
-    bool firstRun = false;
-    QVERIFY(p.Load(&firstRun));
-    p.topDir = FromHostPath(hostRoot.toStdString());
-    p.passTimeOut = 5;
-    p.useTwoPane = 0;
-    QVERIFY(p.Save());
-  }
+  QVERIFY(PrepareRoot(tmp, 0));
   BoxScript boxes;
   std::deque<std::u16string> passwords;
   SetModalFlag(false);
 
   MainFrame frame;
   AppEventHook hook(&frame);
-  frame.resize(480, 640);
-  QVERIFY(frame.Create());
-  frame.show();
-  frame.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QVERIFY(ShowFrame(frame, QSize(480, 640)));
   // Keys go to the window, as the system delivers them, so the program's
   // event hook sees them first; the focused pane gets what it leaves.
   QWindow* window = frame.windowHandle();
@@ -97,11 +113,7 @@ void MainFrameViewsTest::noteLifeInTheFrame() {
   QCOMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("Monday\nrain"));
   press(Qt::Key_End, Qt::ControlModifier);
   type(QStringLiteral(" and wind"));
-  SetClockForTesting(nullptr);
-  const FILETIME later = GetSystemTimeAsFileTime() + 6ull * 60 * 10000000ull;
-  SetClockForTesting([later] { return later; });
-  frame.GetPasswordManager()->CheckTimeout();
-  SetClockForTesting(nullptr);
+  PassIdleMinutes(frame, 6);
 
   QVERIFY(!frame.GetPasswordManager()->HasPassword());
   QCOMPARE(editor->GetLocation(), nullptr);
@@ -126,34 +138,18 @@ void MainFrameViewsTest::noteLifeInTheFrame() {
 void MainFrameViewsTest::encryptedPreviewClearedOnTimeout() {
   QTemporaryDir tmp;
   QVERIFY(tmp.isValid());
-  qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
-  MessageTable::Instance().Reset();
   const QString hostRoot = tmp.filePath(QStringLiteral("root"));
-  QVERIFY(QDir().mkpath(hostRoot + "/Diary"));
+  QVERIFY(PrepareRoot(tmp, 8));
   for (const char* name : {"A.txt", "Secret.txt"}) {
     QFile note(hostRoot + "/Diary/" + name);
     QVERIFY(note.open(QIODevice::WriteOnly));
     note.write(QByteArray(name).chopped(4) + "\r\ntext");
   }
-  {
-    Property& p = Property::Instance();
-    p = Property();
-    bool firstRun = false;
-    QVERIFY(p.Load(&firstRun));
-    p.topDir = FromHostPath(hostRoot.toStdString());
-    p.passTimeOut = 5;
-    p.useTwoPane = 8;
-    QVERIFY(p.Save());
-  }
   BoxScript boxes;
   SetModalFlag(false);
   MainFrame frame;
   AppEventHook hook(&frame);
-  frame.resize(640, 480);
-  QVERIFY(frame.Create());
-  frame.show();
-  frame.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QVERIFY(ShowFrame(frame, QSize(640, 480)));
   QWindow* window = frame.windowHandle();
   frame.GetPasswordManager()->SetPrompt([](bool, SecureText& password) {
     password.assign(u"pw", 2);
@@ -175,11 +171,7 @@ void MainFrameViewsTest::encryptedPreviewClearedOnTimeout() {
   QCOMPARE(frame.ActivePane(), kPaneTree);
   QTRY_COMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("Secret\ntext"));
 
-  SetClockForTesting(nullptr);
-  const FILETIME later = GetSystemTimeAsFileTime() + 6ull * 60 * 10000000ull;
-  SetClockForTesting([later] { return later; });
-  frame.GetPasswordManager()->CheckTimeout();
-  SetClockForTesting(nullptr);
+  PassIdleMinutes(frame, 6);
 
   QVERIFY(!frame.GetPasswordManager()->HasPassword());
   QCOMPARE(editor->GetLocation(), nullptr);
