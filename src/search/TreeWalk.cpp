@@ -1,6 +1,7 @@
 #include "search/TreeWalk.h"
 
 #include <memory>
+#include <utility>
 
 #include "foundation/Strings.h"
 #include "search/SearchEngine.h"
@@ -8,6 +9,11 @@
 #include "store/MemoNote.h"
 
 namespace {
+
+TreeWalkNoteHook& NoteHook() {
+  static TreeWalkNoteHook hook;
+  return hook;
+}
 
 class Walker {
  public:
@@ -88,6 +94,7 @@ class Walker {
       return Fail(GetLastError());
     }
     if (!note) return WalkResult::kNotFound;
+    if (NoteHook()) NoteHook()(fullPath);
     ++outcome_.notesSearched;
     switch (request_.engine->SearchNote(*note)) {
       case kNoteMatched:
@@ -111,6 +118,8 @@ class Walker {
 };
 
 }  // namespace
+
+void SetTreeWalkNoteHookForTesting(TreeWalkNoteHook hook) { NoteHook() = std::move(hook); }
 
 TreeWalkOutcome WalkTree(const TreeWalkRequest& request) {
   TreeWalkOutcome outcome;

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/Win32.h"
 
@@ -55,3 +57,10 @@ struct TreeWalkOutcome {
 constexpr std::size_t kTreeWalkMaxPath = 520;
 
 [[nodiscard]] TreeWalkOutcome WalkTree(const TreeWalkRequest& request);
+
+// A test seam: called with a note's full path on the thread that is about
+// to read it, before it is searched. Tests use it to hold a walk at a known
+// note while they look at the GUI, instead of hoping the walk is still
+// running when they look. Set it only while no walk runs; null clears it.
+using TreeWalkNoteHook = std::function<void(std::u16string_view fullPath)>;
+void SetTreeWalkNoteHookForTesting(TreeWalkNoteHook hook);

@@ -6,9 +6,12 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "FindTestSupport.h"
@@ -18,6 +21,7 @@
 #include "platform/Registry.h"
 #include "platform/Win32.h"
 #include "search/SearchEngine.h"
+#include "search/TreeWalk.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "shell/CommandIds.h"
@@ -46,6 +50,51 @@ struct Expected {
   int pane;
 };
 
+// Holds the search worker at the first note whose path ends with a given
+// text until the test opens the gate, so a step that must run while the
+// walk is still going on does not depend on how fast the worker is. The
+// wait is bounded: a test that fails before opening it cannot hang.
+class WalkGate {
+ public:
+  void HoldAt(std::u16string suffix) {
+    suffix_ = std::move(suffix);
+    SetTreeWalkNoteHookForTesting([this](std::u16string_view path) {
+      if (path.size() < suffix_.size() ||
+          path.substr(path.size() - suffix_.size()) != suffix_) {
+        return;
+      }
+      std::unique_lock<std::mutex> lock(mutex_);
+      reached_ = true;
+      changed_.notify_all();
+      changed_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
+    });
+  }
+  bool Reached() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reached_;
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  // Called with no walk running.
+  void Reset() {
+    Open();
+    SetTreeWalkNoteHookForTesting(nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = false;
+    reached_ = false;
+  }
+
+ private:
+  std::u16string suffix_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool open_ = false;
+};
+
 }  // namespace
 
 class TestFindCommands : public QObject {
@@ -55,6 +104,7 @@ class TestFindCommands : public QObject {
   std::string dir_;
   std::string root_;
   ScriptedBoxes boxes_;
+  WalkGate gate_;
   std::unique_ptr<MainFrame> frame_;
 
   void WriteNote(const std::string& relative, const std::string& text) {
@@ -152,10 +202,14 @@ class TestFindCommands : public QObject {
     key.SetDword(u"PassTimeOut", 5);
     key.SetDword(u"UseTwoPane", 0);
     QVERIFY(key.Flush());
+    // A box left by a test that failed early must not count in the next one.
+    boxes_.Take();
     boxes_.Install();
   }
   void cleanup() {
+    gate_.Open();
     frame_.reset();
+    gate_.Reset();
     boxes_.Uninstall();
     qunsetenv("NERLO_REGISTRY");
     RemoveTree(dir_);
@@ -283,7 +337,9 @@ class TestFindCommands : public QObject {
     answer.includeEncrypted = include;
     bool workerWaiting = false;
     if (include) {
-      script.Expect(QStringLiteral("Dialog122"), [](QDialog*) {});
+      // Dialog 122 is up before the worker starts, but the script may see
+      // it first or only once the password dialog is on top of it: the
+      // step below checks it is there instead of expecting an order.
       script.Expect(QStringLiteral("Dialog105"), [&](QDialog* d) {
         // Asked for on the GUI thread while the search is still up and its
         // time-out deferred.
@@ -313,10 +369,11 @@ class TestFindCommands : public QObject {
 
   // A time-out that falls due during a tree search waits for its end. The
   // check runs while dialog 122 is up again after the password dialog, with
-  // thousands of notes still to walk.
+  // the walk held at its last note.
   void timeoutDeferredUntilSearchEnds() {
     BigTree();
     MakeFrame();
+    gate_.HoldAt(u"zzz.txt");
     ModalScript script;
     FindAnswer answer{QStringLiteral("no such text")};
     answer.includeEncrypted = true;
@@ -324,13 +381,15 @@ class TestFindCommands : public QObject {
     script.Expect(QStringLiteral("Dialog105"),
                   [](QDialog* d) { AnswerPassword(d, QString::fromLatin1(kPassword)); });
     script.Expect(QStringLiteral("Dialog122"), [&](QDialog*) {
-      // The dialog cannot end before this step returns.
-      QTRY_VERIFY(Passwords()->HasPassword());
+      // The walk cannot end before the gate opens.
+      QTRY_VERIFY(gate_.Reached());
+      QVERIFY(Passwords()->HasPassword());
       QVERIFY(Passwords()->IsTimeoutDeferred());
       // Ten idle minutes later, with PassTimeOut 5, while the walk goes on.
       clockNow += 10ULL * 60 * 10000000;
       Passwords()->CheckTimeout();
       keptDuringSearch = Passwords()->HasPassword();
+      gate_.Open();
     });
     FindFromTree(answer, script);
     ExpectOneBox(boxes_.Take(), Q(Msg(51)), MB_ICONINFORMATION);
@@ -450,17 +509,21 @@ class TestFindCommands : public QObject {
     QVERIFY(EditorUri() != Uri("zzz.txt"));
   }
 
-  // Cancel pressed as soon as the progress dialog is up.
+  // Cancel pressed while the progress dialog is up and the walk is held
+  // at its first note.
   void cancelMidWalk() {
     BigTree();
     MakeFrame();
+    gate_.HoldAt(u".txt");
     ModalScript script;
     QString textAfterCancel;
     script.Expect(QStringLiteral("Dialog121"),
                   [](QDialog* d) { AnswerFind(d, {QStringLiteral("needle")}); });
     script.Expect(QStringLiteral("Dialog122"), [&](QDialog* d) {
+      QTRY_VERIFY(gate_.Reached());
       QTest::mouseClick(Control<QPushButton>(d, 2), Qt::LeftButton);
       textAfterCancel = Control<QLabel>(d, 1036)->text();
+      gate_.Open();
     });
     Command(kCmdFind, script);
     QCOMPARE(textAfterCancel, Q(Msg(79)));
