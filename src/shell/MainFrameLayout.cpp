@@ -32,18 +32,15 @@ void MainFrame::LayoutPanes() {
   const QSize client = client_->size();
   QRect area(QPoint(0, 0), client);
   menuBar_->ShrinkToFreeArea(&area);
-  // A split kept from a larger window, past where any drag in this one
-  // could put it, would cover the editor and the divider with the tree: it
-  // is laid out just short of the free area's far edge instead, so the
-  // divider can be seen and dragged. split_ itself is kept for a larger
-  // window again.
+  // A split kept from a larger window (or read from "WinSize2"), past where
+  // any drag in this one could put it, would cover the editor and the
+  // divider with the tree: it is laid out just short of the free area's far
+  // edge instead, so the divider can be seen and dragged. split_ itself is
+  // kept for a larger window again.
   int split = split_;
   if (layout_ == kLayoutTwoPanes) {
     const bool stacked = IsStackedLayout(client);
-    const int clientExtent = stacked ? client.height() : client.width();
-    const int areaExtent = stacked ? area.height() : area.width();
-    if (split > clientExtent - kMinSplitMargin)
-      split = std::max(kMinSplitMargin, areaExtent - kMinSplitMargin);
+    split = FitSplit(split, stacked ? area.height() : area.width());
   }
   geometry_ = ComputePaneLayout(client, area, split, layout_);
 
@@ -76,8 +73,11 @@ void MainFrame::DividerRelease(QPoint pos) {
   client_->releaseMouse();
   const QSize client = client_->size();
   const bool stacked = IsStackedLayout(client);
+  QRect area(QPoint(0, 0), client);
+  menuBar_->ShrinkToFreeArea(&area);
   split_ = static_cast<std::uint16_t>(
-      DividerSplit(stacked ? pos.y() : pos.x(), stacked ? client.height() : client.width()));
+      stacked ? DividerSplit(pos.y() - area.y(), area.height())
+              : DividerSplit(pos.x() - area.x(), area.width()));
   LayoutPanes();
 }
 

@@ -44,3 +44,5 @@ PaneGeometry ComputePaneLayout(QSize client, QRect area, int split, int layout, 
 int DividerSplit(int position, int extent) {
   return std::max(kMinSplitMargin, std::min(position, extent - kMinSplitMargin));
 }
+
+int FitSplit(int split, int extent) { return std::min(split, DividerSplit(split, extent)); }

@@ -36,6 +36,15 @@ PaneGeometry ComputePaneLayout(QSize client, QRect area, int split, int layout,
                                bool portraitOnly = kPortraitOnlyLayout);
 
 // The split after the divider was dropped at `position` (the pointer's y when
-// stacked, x when side by side) in a client `extent` high or wide: at least
-// 20, at most extent - 20 (the lower bound wins in a client under 40 pixels).
+// stacked, x when side by side, from the free area's near edge) in a free
+// area `extent` high or wide: at least 20, at most extent - 20 (the lower
+// bound wins in an area under 40 pixels). The free area, not the client,
+// bounds it: a split measured against the client could put the tree over
+// the menu bar and the divider under it, where it can no longer be grabbed.
 int DividerSplit(int position, int extent);
+
+// The split a layout uses for a kept split (from a drag in a larger window
+// or from "WinSize2") in a free area `extent` high or wide: the same bounds
+// as a drag, so the divider and a strip of the editor always stay inside
+// the area.
+int FitSplit(int split, int extent);

@@ -156,25 +156,65 @@ void MainFrameTest::placementRestored() {
 }
 
 void MainFrameTest::dividerBounds_data() {
-  QTest::addColumn<int>("dropY");
-  QTest::addColumn<int>("split");
-  QTest::newRow("5 from the top") << 5 << 20;
-  QTest::newRow("the bottom edge") << 320 << 300;
-  QTest::newRow("in between") << 120 << 120;
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<int>("drop");  // from the near edge; -1 far past the window
+  QTest::addColumn<int>("split");  // -1: the free area's extent less 20
+  const QSize sizes[] = {QSize(240, 320), QSize(480, 640), QSize(640, 480)};
+  for (const QSize& size : sizes) {
+    const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+    QTest::newRow(name + " 5 from the near edge") << size << 5 << 20;
+    QTest::newRow(name + " in between") << size << 120 << 120;
+    QTest::newRow(name + " past the far edge") << size << -1 << -1;
+  }
 }
 
+// The divider dropped anywhere stays inside the free area above the menu
+// bar, where it can be grabbed again, and the split kept at exit lays out
+// the same at the next start.
 void MainFrameTest::dividerBounds() {
-  QFETCH(int, dropY);
+  QFETCH(QSize, size);
+  QFETCH(int, drop);
   QFETCH(int, split);
-  Start();
+  Start(QString(), size);
   QWidget* client = frame_->Client();
-  QCOMPARE(client->height(), 320);
-  QTest::mousePress(client, Qt::LeftButton, {}, QPoint(100, 160 + PaneGap() / 2));
+  QRect area(QPoint(0, 0), client->size());
+  frame_->GetMenuBar()->ShrinkToFreeArea(&area);
+  const bool stacked = frame_->Geometry().stacked;
+  const int extent = stacked ? area.height() : area.width();
+  if (split < 0) split = extent - kMinSplitMargin;
+  if (drop < 0) drop = (stacked ? client->height() : client->width()) + 50;
+  auto at = [stacked](int along) { return stacked ? QPoint(100, along) : QPoint(along, 100); };
+  auto treeExtent = [this, stacked] {
+    return stacked ? frame_->Geometry().tree.height() : frame_->Geometry().tree.width();
+  };
+
+  QTest::mousePress(client, Qt::LeftButton, {}, at(treeExtent() + PaneGap() / 2));
   QVERIFY(frame_->IsDragging());
-  QTest::mouseRelease(client, Qt::LeftButton, {}, QPoint(100, dropY));
+  QTest::mouseRelease(client, Qt::LeftButton, {}, at(drop));
   QVERIFY(!frame_->IsDragging());
   QCOMPARE(frame_->Split(), split);
-  QCOMPARE(frame_->Geometry().tree.height(), split);
+  QCOMPARE(treeExtent(), split);
+  const QRect& editor = frame_->Geometry().editor;
+  QVERIFY(!editor.isEmpty());
+  QVERIFY(area.contains(editor));
+
+  // Grabbed again where it lies.
+  QTest::mousePress(client, Qt::LeftButton, {}, at(treeExtent() + PaneGap() / 2));
+  QVERIFY(frame_->IsDragging());
+  QTest::mouseRelease(client, Qt::LeftButton, {}, at(split));
+  QCOMPARE(frame_->Split(), split);
+
+  // "WinSize2" keeps it, and the next start lays it out inside the area.
+  QVERIFY(frame_->close());
+  frame_.reset();
+  frame_ = std::make_unique<MainFrame>();
+  frame_->resize(size);
+  QVERIFY(frame_->Create());
+  frame_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+  QCOMPARE(frame_->Split(), split);
+  QVERIFY(area.contains(frame_->Geometry().editor));
+  QVERIFY(!frame_->Geometry().editor.isEmpty());
 }
 
 void MainFrameTest::dispatchOrder() {

@@ -15,6 +15,8 @@ class PaneLayoutTest : public QObject {
   void singlePane();
   void divider_data();
   void divider();
+  void fitSplit_data();
+  void fitSplit();
 };
 
 void PaneLayoutTest::twoPanes_data() {
@@ -101,6 +103,29 @@ void PaneLayoutTest::divider() {
   QFETCH(int, extent);
   QFETCH(int, split);
   QCOMPARE(DividerSplit(position, extent), split);
+}
+
+// A kept split is laid out no further than a drag could put it in the free
+// area; a smaller one is kept as it is.
+void PaneLayoutTest::fitSplit_data() {
+  QTest::addColumn<int>("split");
+  QTest::addColumn<int>("extent");
+  QTest::addColumn<int>("fitted");
+  QTest::newRow("fits") << 160 << 292 << 160;
+  QTest::newRow("at the bound") << 272 << 292 << 272;
+  QTest::newRow("past the free area") << 620 << 610 << 590;
+  QTest::newRow("portrait-only build at 640x480") << 460 << 450 << 430;
+  QTest::newRow("area under 40") << 100 << 30 << 20;
+  QTest::newRow("small split kept") << 10 << 292 << 10;
+}
+
+void PaneLayoutTest::fitSplit() {
+  QFETCH(int, split);
+  QFETCH(int, extent);
+  QFETCH(int, fitted);
+  QCOMPARE(FitSplit(split, extent), fitted);
+  // The divider after it lies inside the area.
+  if (extent >= 2 * kMinSplitMargin) QVERIFY(fitted + PaneGap() <= extent);
 }
 
 QTEST_APPLESS_MAIN(PaneLayoutTest)
