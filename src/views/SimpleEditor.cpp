@@ -406,15 +406,26 @@ bool SimpleEditor::FilterKey(EditWindow* window, QKeyEvent* event) {
     }
     return false;
   }
-  if (ctrl && (key == Qt::Key_Equal || key == Qt::Key_Plus || key == Qt::Key_1)) {
+  // The date-stamp keys match their modifiers exactly, as the pane tables
+  // do: Ctrl+Alt+1 and Ctrl+Alt+2 are hardware-button keys and must not
+  // count as Ctrl+1 and Ctrl+2. "+" and ":" need Shift on most layouts.
+  const bool ctrlOnly = mods == Qt::ControlModifier;
+  const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+  if ((ctrlOnly && (key == Qt::Key_Equal || key == Qt::Key_1)) ||
+      ((ctrlOnly || ctrlShift) && key == Qt::Key_Plus)) {
     InsertDateStamp(1);
     return true;
   }
-  if (ctrl && (key == Qt::Key_Semicolon || key == Qt::Key_Colon || key == Qt::Key_2)) {
+  if ((ctrlOnly && (key == Qt::Key_Semicolon || key == Qt::Key_2)) ||
+      ((ctrlOnly || ctrlShift) && key == Qt::Key_Colon)) {
     InsertDateStamp(2);
     return true;
   }
   if (ctrl && key == Qt::Key_B) return true;
+  // Ctrl+Alt+digit belongs to the hardware buttons; a button whose setting
+  // is off takes no key, and the editor must not type the digit either.
+  if (mods == (Qt::ControlModifier | Qt::AltModifier) && key >= Qt::Key_0 && key <= Qt::Key_9)
+    return true;
   return false;
 }
 

@@ -41,6 +41,8 @@ class MainFrameTest : public QObject {
   void dispatchOrder();
   void bookmarkRange();
   void hotKeysIgnoredWhileModal();
+  void editorKeysMatchModifiers_data();
+  void editorKeysMatchModifiers();
   void twoPaneToggle();
   void openAndCloseInTwoPanes();
   void saveFollowsTheEditor();
@@ -267,6 +269,47 @@ void MainFrameTest::hotKeysIgnoredWhileModal() {
   }
   frame_->OnHotKey(kHotKeyAppButton1);
   QTRY_COMPARE(frame_->ActivePane(), kPaneTree);
+}
+
+// Ctrl+Alt+digit in the editor is a hardware-button key: with its setting
+// off it does nothing (no date stamp, the note stays unmodified), with it
+// on it is the button; Ctrl+digit alone still inserts the stamp.
+void MainFrameTest::editorKeysMatchModifiers_data() {
+  QTest::addColumn<QString>("settings");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("stamped");
+  QTest::addColumn<int>("pane");
+  const int ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+  const QString off;
+  const QString on = QStringLiteral("\"AppButton1\"=dword:00000001\n\"AppButton2\"=dword:00000001\n");
+  QTest::newRow("Ctrl+Alt+1, buttons off") << off << int(Qt::Key_1) << ctrlAlt << false << kPaneEditor;
+  QTest::newRow("Ctrl+Alt+2, buttons off") << off << int(Qt::Key_2) << ctrlAlt << false << kPaneEditor;
+  QTest::newRow("Ctrl+Alt+1, button on") << on << int(Qt::Key_1) << ctrlAlt << false << kPaneTree;
+  QTest::newRow("Ctrl+1") << off << int(Qt::Key_1) << int(Qt::ControlModifier) << true
+                          << kPaneEditor;
+  QTest::newRow("Ctrl+2, buttons on") << on << int(Qt::Key_2) << int(Qt::ControlModifier) << true
+                                      << kPaneEditor;
+}
+
+void MainFrameTest::editorKeysMatchModifiers() {
+  QFETCH(QString, settings);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, stamped);
+  QFETCH(int, pane);
+  Start(settings);
+  frame_->OpenNote(kNote, kOpenNoteForce);
+  QCOMPARE(frame_->ActivePane(), kPaneEditor);
+  frame_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+  EditWindow* window = Editor()->ActiveWindow();
+  window->setFocus();
+  const QString before = window->toPlainText();
+  QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QTRY_COMPARE(frame_->ActivePane(), pane);
+  QCOMPARE(window->toPlainText() != before, stamped);
+  QCOMPARE(Editor()->IsModified(), stamped);
 }
 
 void MainFrameTest::twoPaneToggle() {
