@@ -375,6 +375,8 @@ bool LocalFileRepository::EncryptNote(const NoteURI&, MemoNote& note, URIOption&
   if (!crypted.GetURI(newUri)) return false;
   option.newUri = newUri;
   option.newHeadline = headline;
+  // The text, and so the caret position, is the same in the new file.
+  if (options_->keepCaret) MoveViewState(note.GetFullPath(), fullPath);
   // The new file is complete; only now the plain text goes (overwritten).
   if (!note.DeleteMemoData()) return Fail(kErrorSourceLeftBehind);
   return true;
@@ -388,6 +390,7 @@ bool LocalFileRepository::DecryptNote(const NoteURI&, MemoNote& note, URIOption&
   if (!plain->GetURI(newUri)) return false;
   option.newUri = newUri;
   option.newHeadline = headline;
+  if (options_->keepCaret) MoveViewState(note.GetFullPath(), plain->GetFullPath());
   if (!note.DeleteMemoData()) return Fail(kErrorSourceLeftBehind);
   return true;
 }

@@ -86,6 +86,7 @@ constexpr CommandBit kContextCommands[] = {
     {kCmdDelete, kOpDelete},
     {kCmdRename, kOpRename},
     {kCmdJumpToOriginal, kOpJumpOriginal},
+    {kCmdOpenByExplorer, kOpExternalOpen},
 };
 
 // Opens a closed container node (folder, virtual folder) and closes an open one.
@@ -858,6 +859,8 @@ void MemoSelectView::RunContextCommand(TreeNode node, int command) {
       }
       break;
     case kCmdOpenByExplorer:
+      if (!item->IsOperationEnabled(this, kOpExternalOpen)) break;
+      [[fallthrough]];
     case kCmdExtApp1:
     case kCmdExtApp2:
       SelectNode(node);

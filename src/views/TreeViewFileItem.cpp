@@ -9,6 +9,7 @@
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
+#include "store/NoteViewState.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
 #include "views/MemoDetailsView.h"
@@ -35,6 +36,7 @@ bool TreeViewFileItem::IsOperationEnabled(MemoSelectView* view, unsigned op) con
   (void)view;
   switch (op) {
     case kOpEncrypt:
+    case kOpExternalOpen:
       return !isEncrypted_;
     case kOpDecrypt:
       return isEncrypted_;
@@ -53,11 +55,17 @@ bool TreeViewFileItem::IsOperationEnabled(MemoSelectView* view, unsigned op) con
 
 bool TreeViewFileItem::Copy(MemoManager* manager, MemoSelectView* view, std::u16string& errorText) {
   (void)manager, (void)errorText;
+  NoteURI copied;
+  return CopyTo(view, copied);
+}
+
+bool TreeViewFileItem::CopyTo(MemoSelectView* view, NoteURI& copied) {
   NoteURI dest;
   if (!PasteTarget(view, dest)) return false;
   TreeNode destNode = view->ShowItemByURI(dest, false, false);
   URIOption option;
   if (!Repository::Instance().Copy(location_, dest, option)) return false;
+  if (option.newUri) copied = *option.newUri;
   if (destNode && option.newUri && option.newHeadline) {
     view->InsertNoteItem(destNode, *option.newUri, *option.newHeadline, false, false);
   }
@@ -65,10 +73,21 @@ bool TreeViewFileItem::Copy(MemoManager* manager, MemoSelectView* view, std::u16
 }
 
 bool TreeViewFileItem::Move(MemoManager* manager, MemoSelectView* view, std::u16string& errorText) {
-  if (!Copy(manager, view, errorText)) return false;
+  (void)errorText;
+  NoteURI copied;
+  if (!CopyTo(view, copied)) return false;
   if (TwoPanes(manager) && manager->IsCurrentNote(location_.View())) manager->Clear();
+  // A note is moved as a copy and a delete; its caret position goes with
+  // the text to the copy before the delete takes the view-state file.
+  Repository& repository = Repository::Instance();
+  std::u16string from;
+  std::u16string to;
+  if (Property::Instance().keepCaret && copied.IsValid() &&
+      repository.GetPhysicalPath(location_, from) && repository.GetPhysicalPath(copied, to)) {
+    MoveViewState(from, to);
+  }
   URIOption option;
-  return Repository::Instance().Delete(location_, option);
+  return repository.Delete(location_, option);
 }
 
 bool TreeViewFileItem::Rename(MemoManager* manager, MemoSelectView* view,

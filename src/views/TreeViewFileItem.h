@@ -29,6 +29,9 @@ class TreeViewFileItem : public TreeViewItem {
   bool LoadNote(MemoSelectView* view, unsigned flags) override;
 
  private:
+  // Copies the note to the paste target and inserts the copy's node; the
+  // copy's location in `copied`.
+  bool CopyTo(MemoSelectView* view, NoteURI& copied);
   bool ChangeEncryption(MemoManager* manager, MemoSelectView* view, bool encrypt);
 
   NoteURI location_;

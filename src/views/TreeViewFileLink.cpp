@@ -2,5 +2,7 @@
 
 bool TreeViewFileLink::IsOperationEnabled(MemoSelectView* view, unsigned op) const {
   (void)view;
-  return op == kOpNewMemo || op == kOpJumpOriginal;
+  // The note a link stands for is a real file: it can be handed to the
+  // desktop like the note itself.
+  return op == kOpNewMemo || op == kOpJumpOriginal || (op == kOpExternalOpen && !IsEncrypted());
 }

@@ -53,6 +53,7 @@ bool TreeViewFolderItem::IsOperationEnabled(MemoSelectView* view, unsigned op) c
     case kOpNewFolder:
     case kOpPaste:
     case kOpFind:
+    case kOpExternalOpen:
       return true;
     default:
       return false;

@@ -24,6 +24,9 @@ constexpr unsigned kOpCopy = 128;           // 40041
 constexpr unsigned kOpPaste = 256;          // 40042
 constexpr unsigned kOpFind = 512;           // 40062 in the tree menu; 40069 Quick filter
 constexpr unsigned kOpJumpOriginal = 1024;  // 107
+// "Open by Explorer" on a folder, "Open by association" on a note (108):
+// only what is a real file or folder on disk can be handed to the desktop.
+constexpr unsigned kOpExternalOpen = 2048;
 
 // State bits of GetIcon.
 constexpr unsigned kIconInserting = 1;

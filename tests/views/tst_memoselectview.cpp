@@ -5,7 +5,12 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <QDirIterator>
+
 #include "ViewsTestSupport.h"
+#include "store/Repository.h"
+#include "store/RepositoryOptions.h"
+#include "store/URIOption.h"
 #include "shell/MenuBar.h"
 #include "store/MemoNote.h"
 #include "vfolder/VFManager.h"
@@ -42,6 +47,8 @@ class MemoSelectViewTest : public QObject {
   void twoPaneSelectionPreviews();
   void menuStateFollowsSelection();
   void virtualFoldersListLinks();
+  void viewStateFollowsNote_data();
+  void viewStateFollowsNote();
 };
 
 void MemoSelectViewTest::listingOrderAndSortedInsertion() {
@@ -460,6 +467,8 @@ void MemoSelectViewTest::contextMenuRows() {
   });
   w.tree->ShowContextMenu(w.tree->visualItemRect(node).center());
   QCOMPARE(seen, extras);
+  // What is offered can be used.
+  for (int id : extras) QVERIFY(enabled.contains(id));
   if (note.endsWith(".chi")) {
     QVERIFY(enabled.contains(kCmdDecrypt));
     QVERIFY(!enabled.contains(kCmdEncrypt));
@@ -561,6 +570,19 @@ void MemoSelectViewTest::virtualFoldersListLinks() {
   QCOMPARE(w.tree->NodeImage(vroot), kImageVFolderOpen);
   QCOMPARE(ViewsWorld::Labels(vroot), QStringList{ToQ(*apples->name)});
   TreeNode folder = vroot->child(0);
+  // A virtual folder and their root are no folders on disk: "Open by
+  // Explorer" is there but disabled.
+  for (TreeNode container : {vroot, folder}) {
+    bool explorerEnabled = true;
+    MemoSelectView::SetMenuChooserForTesting([&](QMenu* menu) -> QAction* {
+      QAction* explorer = FindMenuCommand(menu, kCmdOpenByExplorer);
+      explorerEnabled = explorer && explorer->isEnabled();
+      return explorer;
+    });
+    w.tree->ShowContextMenu(w.tree->visualItemRect(container).center());
+    MemoSelectView::SetMenuChooserForTesting(nullptr);
+    QVERIFY(!explorerEnabled);
+  }
   std::u16string uri;
   QVERIFY(w.tree->GetURIString(uri, folder));
   QCOMPARE(ToQ(uri), "nerlo://@vfolder/" + ToQ(*apples->name) + "/");
@@ -608,4 +630,75 @@ void MemoSelectViewTest::virtualFoldersListLinks() {
 }
 
 QTEST_MAIN(MemoSelectViewTest)
+// With "KeepCaret" on, the caret position stays with the note's text
+// whatever gives the note a new file: the view-state file ends beside the
+// new file (and nowhere else), or is gone with a deleted note.
+void MemoSelectViewTest::viewStateFollowsNote_data() {
+  QTest::addColumn<QString>("operation");
+  QTest::addColumn<QStringList>("viewStates");
+  QTest::newRow("rename") << "rename" << QStringList{"F/renamed.txt.tdt"};
+  QTest::newRow("save with rename") << "save" << QStringList{"F/new headline.txt.tdt"};
+  QTest::newRow("move to another folder") << "move" << QStringList{"D/n.txt.tdt"};
+  QTest::newRow("folder move") << "folder move" << QStringList{"D/F/n.txt.tdt"};
+  QTest::newRow("encrypt") << "encrypt" << QStringList{"F/n.chi.tdt"};
+  QTest::newRow("encrypt, then decrypt") << "decrypt" << QStringList{"F/n.txt.tdt"};
+  QTest::newRow("delete") << "delete" << QStringList{};
+}
+
+void MemoSelectViewTest::viewStateFollowsNote() {
+  QFETCH(QString, operation);
+  QFETCH(QStringList, viewStates);
+  const QByteArray state("\x01\x07\0\0\0", 5);
+  ViewsWorld w;
+  Property::Instance().keepCaret = 1;
+  RepositoryOptions options;
+  options.keepCaret = true;
+  QVERIFY(Repository::Instance().Init(w.root, options, &w.pm));
+  w.WriteFile("F/n.txt", "n\r\nsome text\r\n");
+  w.WriteFile("F/n.txt.tdt", state);
+  w.MakeDir("D");
+  w.Start();
+  NoteURI note;
+  QVERIFY(note.Init(u"nerlo://default/F/n.txt"));
+  w.passwords.push_back(u"pw");
+  w.passwords.push_back(u"pw");
+  auto pasteIntoD = [&w] {
+    QTest::keyClick(w.tree, Qt::Key_X, Qt::ControlModifier);
+    w.Select(w.Node({"D"}));
+    QTest::keyClick(w.tree, Qt::Key_V, Qt::ControlModifier);
+  };
+  if (operation == "rename") {
+    URIOption option;
+    QVERIFY(Repository::Instance().Rename(note, u"renamed", option));
+  } else if (operation == "save") {
+    NoteURI saved;
+    std::u16string headline;
+    QVERIFY(Repository::Instance().Update(note, u"new headline\r\nsome text\r\n", saved, headline));
+  } else if (operation == "move") {
+    w.Select(w.Node({"F", "n"}));
+    pasteIntoD();
+  } else if (operation == "folder move") {
+    w.Select(w.Node({"F"}));
+    pasteIntoD();
+  } else if (operation == "encrypt" || operation == "decrypt") {
+    w.Select(w.Node({"F", "n"}));
+    QVERIFY(w.tree->OnCommand(kCmdEncrypt));
+    if (operation == "decrypt") {
+      w.Select(w.Node({"F", "n"}));
+      QVERIFY(w.tree->OnCommand(kCmdDecrypt));
+    }
+  } else if (operation == "delete") {
+    w.Select(w.Node({"F", "n"}));
+    w.boxes.answers.push_back(IDOK);
+    QTest::keyClick(w.tree, Qt::Key_Delete);
+  }
+  QStringList found;
+  QDirIterator it(w.hostRoot, {QStringLiteral("*.tdt")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) found << QDir(w.hostRoot).relativeFilePath(it.next());
+  found.sort();
+  QCOMPARE(found, viewStates);
+  for (const QString& rel : found) QCOMPARE(w.ReadFile(rel), state);
+}
+
 #include "tst_memoselectview.moc"
