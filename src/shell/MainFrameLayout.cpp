@@ -13,6 +13,7 @@
 
 void MainFrame::PlaceMenuBars() {
   if (!menuBar_ || !menuBar_->TreeBar()) return;
+  menuBar_->FitToWidth(client_->width());
   const int height = menuBar_->BarHeight();
   const QRect bar(0, client_->height() - height, client_->width(), height);
   menuBar_->TreeBar()->setGeometry(bar);

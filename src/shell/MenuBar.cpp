@@ -1,5 +1,6 @@
 #include "shell/MenuBar.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QMenu>
 #include <QShortcut>
@@ -296,6 +297,29 @@ void MenuBar::EnableFindButtons() {
     if (QAction* prev = FindButton(bar, kCmdFindPrev)) prev->setEnabled(true);
     if (QAction* next = FindButton(bar, kCmdFindNext)) next->setEnabled(true);
   }
+}
+
+void MenuBar::FitToWidth(int width) {
+  if (!treeBar_ || !editorBar_) return;
+  // What the bars need at the normal spacing, measured with the normal
+  // look whatever is in force now.
+  auto natural = [](QToolBar* bar) {
+    const QString sheet = bar->styleSheet();
+    if (!sheet.isEmpty()) bar->setStyleSheet(QString());
+    const int needed = bar->sizeHint().width();
+    if (!sheet.isEmpty()) bar->setStyleSheet(sheet);
+    return needed;
+  };
+  const bool compact = width < std::max(natural(treeBar_), natural(editorBar_));
+  if (compact == compact_) return;
+  compact_ = compact;
+  static const QString kCompactSheet = QStringLiteral(
+      "QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
+      "QToolBar::separator { width: 3px; height: 3px; }"
+      "QToolButton { padding: 1px 2px; margin: 0px; border: 0px; }"
+      "QToolButton:checked, QToolButton:pressed { background: palette(mid); }"
+      "QToolButton::menu-indicator { image: none; width: 0px; }");
+  for (QToolBar* bar : {treeBar_, editorBar_}) bar->setStyleSheet(compact ? kCompactSheet : QString());
 }
 
 int MenuBar::BarHeight() const { return treeBar_ ? treeBar_->sizeHint().height() : 0; }

@@ -81,6 +81,12 @@ class MenuBar : public QObject {
   // Takes the menu bar (its height minus 1) and a raised input panel (its
   // height plus "SipSizeDelta") off the bottom of the client rectangle.
   void ShrinkToFreeArea(QRect* rect) const;
+  // Lays the bars out for a client `width` pixels wide: below the width
+  // their buttons need at the style's spacing, the bars switch to tight
+  // spacing and drop the popup arrows, so that no button ever goes into
+  // the tool bar's overflow menu (the button set is fixed).
+  void FitToWidth(int width);
+  bool IsCompact() const { return compact_; }
 
   // Registers a window-wide shortcut on `window` for each "AppButtonN" that is
   // on; a press reaches `onHotKey` with the button's id (193..197) unless the
@@ -106,6 +112,7 @@ class MenuBar : public QObject {
   QToolButton* AddMenuButton(QToolBar* bar, int command, int messageNumber, QMenu* menu);
   void ConnectMenu(QMenu* menu);
 
+  bool compact_ = false;
   QToolBar* treeBar_ = nullptr;
   QToolBar* editorBar_ = nullptr;
   QMenu* treeMemoMenu_ = nullptr;

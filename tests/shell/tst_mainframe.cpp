@@ -44,6 +44,8 @@ class MainFrameTest : public QObject {
   void editorKeysMatchModifiers_data();
   void editorKeysMatchModifiers();
   void twoPaneToggle();
+  void barsFitTheNarrowestWindow_data();
+  void barsFitTheNarrowestWindow();
   void openAndCloseInTwoPanes();
   void saveFollowsTheEditor();
   void exitWritesSettings();
@@ -310,6 +312,33 @@ void MainFrameTest::editorKeysMatchModifiers() {
   QTRY_COMPARE(frame_->ActivePane(), pane);
   QCOMPARE(window->toPlainText() != before, stamped);
   QCOMPARE(Editor()->IsModified(), stamped);
+}
+
+void MainFrameTest::barsFitTheNarrowestWindow_data() {
+  QTest::addColumn<int>("pane");
+  QTest::newRow("tree bar") << kPaneTree;
+  QTest::newRow("editor bar") << kPaneEditor;
+}
+
+// At 240 pixels wide every button of the shown bar is on the bar itself:
+// none is pushed into the tool bar's overflow menu.
+void MainFrameTest::barsFitTheNarrowestWindow() {
+  QFETCH(int, pane);
+  Start();
+  QCOMPARE(frame_->Client()->width(), 240);
+  if (pane == kPaneEditor) frame_->OpenNote(kNote, kOpenNoteForce);
+  QCOMPARE(frame_->ActivePane(), pane);
+  QToolBar* bar = pane == kPaneTree ? frame_->GetMenuBar()->TreeBar()
+                                    : frame_->GetMenuBar()->EditorBar();
+  QTRY_VERIFY(bar->isVisible());
+  QStringList hidden;
+  for (QAction* action : bar->actions()) {
+    if (action->isSeparator()) continue;
+    QWidget* button = bar->widgetForAction(action);
+    if (!button || !button->isVisible()) hidden << QString::number(action->data().toInt());
+  }
+  QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(',')));
+  QVERIFY(bar->geometry().width() <= frame_->Client()->width());
 }
 
 void MainFrameTest::twoPaneToggle() {
