@@ -2,7 +2,7 @@
 
 #include <QPlainTextEdit>
 
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 #include "ui_dialog103.h"
 
 NERLO_DIALOG_TEMPLATE(103, Ui::Dialog103);

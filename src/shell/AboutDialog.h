@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 inline constexpr int kAboutDialogId = 103;
 inline constexpr int kAboutVersionLabel = 1033;

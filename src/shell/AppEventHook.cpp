@@ -8,7 +8,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "settings/Property.h"
-#include "shell/CommandIds.h"
+#include "ui/CommandIds.h"
 
 namespace {
 

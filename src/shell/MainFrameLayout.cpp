@@ -7,7 +7,7 @@
 
 #include "settings/Property.h"
 #include "shell/MainFrame.h"
-#include "shell/MenuBar.h"
+#include "ui/MenuBar.h"
 #include "views/MemoDetailsView.h"
 #include "views/MemoSelectView.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/CommandIds.h"
+#include "ui/CommandIds.h"
 
 bool IsStackedLayout(QSize client, bool portraitOnly) {
   return portraitOnly || client.height() > client.width();

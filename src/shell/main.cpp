@@ -12,11 +12,11 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "shell/AppEventHook.h"
-#include "shell/CommandIds.h"
 #include "shell/CommandLine.h"
 #include "shell/MainFrame.h"
-#include "shell/ModalMessageBox.h"
 #include "shell/SingleInstance.h"
+#include "ui/CommandIds.h"
+#include "ui/ModalMessageBox.h"
 #include "vfolder/dialogs/StageDialogHooks.h"
 
 namespace {

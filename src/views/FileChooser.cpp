@@ -8,7 +8,7 @@
 
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 #include "ui_dialog107.h"
 #include "views/ViewSupport.h"
 

@@ -16,7 +16,7 @@
 #include "crypt/dialogs/PasswordDialog.h"
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 
 namespace {
 

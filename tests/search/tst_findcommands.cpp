@@ -24,9 +24,9 @@
 #include "search/TreeWalk.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
-#include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "support/TestSupport.h"
+#include "ui/CommandIds.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
 #include "views/SimpleEditor.h"
@@ -59,8 +59,7 @@ class WalkGate {
   void HoldAt(std::u16string suffix) {
     suffix_ = std::move(suffix);
     SetTreeWalkNoteHookForTesting([this](std::u16string_view path) {
-      if (path.size() < suffix_.size() ||
-          path.substr(path.size() - suffix_.size()) != suffix_) {
+      if (path.size() < suffix_.size() || path.substr(path.size() - suffix_.size()) != suffix_) {
         return;
       }
       std::unique_lock<std::mutex> lock(mutex_);

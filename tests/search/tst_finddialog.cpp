@@ -11,8 +11,8 @@
 #include "settings/HistoryList.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
-#include "shell/SipState.h"
 #include "support/TestSupport.h"
+#include "ui/SipState.h"
 
 namespace {
 

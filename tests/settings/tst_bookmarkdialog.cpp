@@ -18,9 +18,9 @@
 #include "settings/MessageTable.h"
 #include "settings/dialogs/BookmarkDialog.h"
 #include "settings/dialogs/BookmarkMenu.h"
-#include "shell/CommandIds.h"
-#include "shell/MenuBar.h"
-#include "shell/ModalDialog.h"
+#include "ui/CommandIds.h"
+#include "ui/MenuBar.h"
+#include "ui/ModalDialog.h"
 
 namespace {
 

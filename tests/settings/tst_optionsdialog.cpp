@@ -22,7 +22,7 @@
 #include "settings/Property.h"
 #include "settings/dialogs/OptionsDialog.h"
 #include "settings/dialogs/OptionsPages.h"
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 namespace fs = std::filesystem;
 

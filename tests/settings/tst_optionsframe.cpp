@@ -24,12 +24,12 @@
 #include "settings/BookmarkList.h"
 #include "settings/Property.h"
 #include "settings/SettingsTestSupport.h"
-#include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
-#include "shell/MenuBar.h"
-#include "shell/ModalDialog.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "ui/CommandIds.h"
+#include "ui/MenuBar.h"
+#include "ui/ModalDialog.h"
 #include "views/MemoSelectView.h"
 
 namespace fs = std::filesystem;

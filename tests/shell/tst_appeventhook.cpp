@@ -11,7 +11,7 @@
 #include "platform/Win32.h"
 #include "settings/Property.h"
 #include "shell/AppEventHook.h"
-#include "shell/CommandIds.h"
+#include "ui/CommandIds.h"
 
 namespace {
 

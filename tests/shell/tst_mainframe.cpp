@@ -10,8 +10,8 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "shell/MainFrame.h"
-#include "shell/MenuBar.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/MenuBar.h"
+#include "ui/ModalMessageBox.h"
 #include "views/MemoSelectView.h"
 #include "views/SimpleEditor.h"
 

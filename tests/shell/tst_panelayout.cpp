@@ -2,8 +2,8 @@
 // bounds of the divider.
 #include <QtTest>
 
-#include "shell/CommandIds.h"
 #include "shell/PaneLayout.h"
+#include "ui/CommandIds.h"
 
 class PaneLayoutTest : public QObject {
   Q_OBJECT

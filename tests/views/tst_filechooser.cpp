@@ -12,7 +12,7 @@
 
 #include "platform/Win32.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 #include "views/FileChooser.h"
 
 class FileChooserTest : public QObject {

@@ -7,7 +7,7 @@
 #include "ViewsTestSupport.h"
 #include "shell/AppEventHook.h"
 #include "shell/MainFrame.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 
 class MainFrameViewsTest : public QObject {
   Q_OBJECT

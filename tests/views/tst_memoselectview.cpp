@@ -8,11 +8,11 @@
 #include <QDirIterator>
 
 #include "ViewsTestSupport.h"
+#include "store/MemoNote.h"
 #include "store/Repository.h"
 #include "store/RepositoryOptions.h"
 #include "store/URIOption.h"
-#include "shell/MenuBar.h"
-#include "store/MemoNote.h"
+#include "ui/MenuBar.h"
 #include "vfolder/VFManager.h"
 #include "views/TreeViewFileItem.h"
 #include "views/TreeViewFolderItem.h"
@@ -693,8 +693,7 @@ void MemoSelectViewTest::viewStateFollowsNote() {
     QTest::keyClick(w.tree, Qt::Key_Delete);
   }
   QStringList found;
-  QDirIterator it(w.hostRoot, {QStringLiteral("*.tdt")}, QDir::Files,
-                  QDirIterator::Subdirectories);
+  QDirIterator it(w.hostRoot, {QStringLiteral("*.tdt")}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) found << QDir(w.hostRoot).relativeFilePath(it.next());
   found.sort();
   QCOMPARE(found, viewStates);

@@ -9,7 +9,7 @@
 #include "crypt/PasswordManager.h"
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 #include "ui_dialog105.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "search/dialogs/SearchProgressDialog.h"
 #include "settings/MessageTable.h"
 #include "shell/MainFrame.h"
-#include "shell/MenuBar.h"
-#include "shell/ModalMessageBox.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "ui/MenuBar.h"
+#include "ui/ModalMessageBox.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
 

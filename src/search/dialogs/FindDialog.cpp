@@ -8,8 +8,8 @@
 
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
-#include "shell/ModalMessageBox.h"
-#include "shell/SipState.h"
+#include "ui/ModalMessageBox.h"
+#include "ui/SipState.h"
 #include "ui_dialog121.h"
 
 NERLO_DIALOG_TEMPLATE(121, Ui::Dialog121);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 class QWidget;
 

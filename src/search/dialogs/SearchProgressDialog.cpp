@@ -8,8 +8,8 @@
 #include "crypt/PasswordManager.h"
 #include "search/SearchEngine.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalDialog.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalDialog.h"
+#include "ui/ModalMessageBox.h"
 #include "ui_dialog122.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "settings/BookmarkList.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 #include "ui_dialog134.h"
 
 NERLO_DIALOG_TEMPLATE(134, Ui::Dialog134);

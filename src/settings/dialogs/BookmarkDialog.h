@@ -4,7 +4,7 @@
 // title is dropped); Cancel leaves the list as it was.
 #pragma once
 
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 class BookmarkList;
 

@@ -6,9 +6,9 @@
 #include "settings/BookmarkList.h"
 #include "settings/Property.h"
 #include "settings/dialogs/BookmarkDialog.h"
-#include "shell/MenuBar.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "ui/MenuBar.h"
 #include "views/MemoSelectView.h"
 
 namespace {

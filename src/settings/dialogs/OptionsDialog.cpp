@@ -5,8 +5,8 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "settings/dialogs/OptionsPages.h"
-#include "shell/ModalMessageBox.h"
 #include "store/Repository.h"
+#include "ui/ModalMessageBox.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "settings/MessageTable.h"
-#include "shell/ModalDialog.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalDialog.h"
+#include "ui/ModalMessageBox.h"
 
 namespace {
 

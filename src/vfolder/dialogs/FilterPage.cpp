@@ -7,8 +7,8 @@
 
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalDialog.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalDialog.h"
+#include "ui/ModalMessageBox.h"
 #include "ui_page139.h"
 #include "vfolder/VFAgeFilter.h"
 #include "vfolder/VFCollector.h"

@@ -3,7 +3,7 @@
 // the stage's EditSettings to change one.
 #pragma once
 
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 #include "vfolder/VFStageDialogs.h"
 
 class FindFilterDialog : public ModalDialog {

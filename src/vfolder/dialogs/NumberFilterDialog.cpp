@@ -5,7 +5,7 @@
 #include "foundation/MessageBox.h"
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 #include "ui_dialog141.h"
 
 NERLO_DIALOG_TEMPLATE(141, Ui::Dialog141);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 class NumberFilterDialog : public ModalDialog {
  public:

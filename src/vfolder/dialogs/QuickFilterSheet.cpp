@@ -9,7 +9,7 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 #include "ui_page123.h"
 
 NERLO_PAGE_TEMPLATE(123, Ui::Page123);

@@ -2,7 +2,7 @@
 // SortKind texts.
 #pragma once
 
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 class SortFilterDialog : public ModalDialog {
  public:

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "foundation/MessageBox.h"
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 #include "ui_page138.h"
 #include "vfolder/VFFolderSource.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/MessageBox.h"
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 #include "ui_dialog142.h"
 #include "vfolder/dialogs/NumberFilterDialog.h"
 

@@ -4,7 +4,7 @@
 
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/dialogs/QuickFilterSheet.h"
 #include "vfolder/dialogs/StageDialogHooks.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 #include "ui_dialog126.h"
 #include "vfolder/VFCollector.h"
 #include "vfolder/VFDefinition.h"

@@ -9,7 +9,7 @@
 #include <Qt>
 #include <memory>
 
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 class MemoSelectView;
 class QTreeWidget;

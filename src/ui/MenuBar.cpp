@@ -1,4 +1,4 @@
-#include "shell/MenuBar.h"
+#include "ui/MenuBar.h"
 
 #include <algorithm>
 #include <QAction>
@@ -9,10 +9,10 @@
 
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
-#include "shell/CommandIds.h"
-#include "shell/MenuBarImages.h"
-#include "shell/ModalMessageBox.h"
-#include "shell/SipState.h"
+#include "ui/CommandIds.h"
+#include "ui/MenuBarImages.h"
+#include "ui/ModalMessageBox.h"
+#include "ui/SipState.h"
 
 namespace {
 

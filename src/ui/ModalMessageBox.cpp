@@ -1,4 +1,4 @@
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "shell/FontFromSettings.h"
+#include "ui/FontFromSettings.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "shell/MenuBarImages.h"
+#include "ui/MenuBarImages.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -10,11 +10,11 @@
 
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
-#include "shell/CommandIds.h"
-#include "shell/MenuBar.h"
-#include "shell/MenuBarImages.h"
-#include "shell/ModalMessageBox.h"
-#include "shell/SipState.h"
+#include "ui/CommandIds.h"
+#include "ui/MenuBar.h"
+#include "ui/MenuBarImages.h"
+#include "ui/ModalMessageBox.h"
+#include "ui/SipState.h"
 
 using Ids = QList<int>;
 Q_DECLARE_METATYPE(Ids)

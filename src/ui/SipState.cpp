@@ -1,4 +1,4 @@
-#include "shell/SipState.h"
+#include "ui/SipState.h"
 
 SipState& SipState::Instance() {
   static SipState state;

@@ -12,8 +12,8 @@
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
 #include "shell/AboutDialog.h"
-#include "shell/ModalDialog.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalDialog.h"
+#include "ui/ModalMessageBox.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "settings/MessageTable.h"
-#include "shell/ModalMessageBox.h"
+#include "ui/ModalMessageBox.h"
 
 namespace {
 
