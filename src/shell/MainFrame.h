@@ -20,9 +20,9 @@
 
 #include "crypt/PasswordManager.h"
 #include "shell/AppEventHook.h"
-#include "shell/MemoDetailsViewCallback.h"
 #include "shell/PaneLayout.h"
 #include "ui/CommandIds.h"
+#include "views/MemoDetailsViewCallback.h"
 #include "views/ViewHost.h"
 
 class BookmarkList;

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "foundation/SecureBuffer.h"
-#include "shell/MemoDetailsViewCallback.h"
+#include "views/MemoDetailsViewCallback.h"
 
 class MemoManager;
 class QFont;
