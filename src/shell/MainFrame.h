@@ -7,7 +7,8 @@
 //
 // The views reach it through OpenNote, PreviewNote, CloseNote, SwitchPane,
 // ActivatePane, EnableCommand, SetTitle, PostCommand and PostSwitchView; the
-// editor through the MemoDetailsViewCallback that EditorCallback implements.
+// editor through the MemoDetailsViewCallback that EditorCallback implements;
+// the find commands through FindHost.
 #pragma once
 
 #include <QMainWindow>
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include "crypt/PasswordManager.h"
+#include "search/dialogs/FindHost.h"
 #include "shell/AppEventHook.h"
 #include "shell/PaneLayout.h"
 #include "ui/CommandIds.h"
@@ -36,7 +38,8 @@ class VFManager;
 class MainFrame : public QMainWindow,
                   public ViewHost,
                   public PasswordOwner,
-                  public EventHookTarget {
+                  public EventHookTarget,
+                  public FindHost {
   // No Q_OBJECT: the frame has no signals or slots of its own, and without a
   // meta object the library's moc unit does not drag the frame (and through it
   // every view) into each test that links a single widget of the library.
@@ -124,17 +127,18 @@ class MainFrame : public QMainWindow,
   int CurrentLayout() const { return layout_; }
   int Split() const { return split_; }
   bool IsDragging() const { return dragging_; }
-  bool StartedInList() const { return startedInList_; }
-  void SetStartedInList(bool flag) { startedInList_ = flag; }
+  bool StartedInList() const override { return startedInList_; }
+  void SetStartedInList(bool flag) override { startedInList_ = flag; }
   bool TwoPanesOn() const override;
 
-  MenuBar* GetMenuBar() const { return menuBar_.get(); }
-  MemoSelectView* GetSelectView() const { return selectView_; }
+  MenuBar* GetMenuBar() const override { return menuBar_.get(); }
+  MemoSelectView* GetSelectView() const override { return selectView_; }
   MemoDetailsView* GetDetailsView() const { return detailsView_; }
-  MemoManager* GetMemoManager() const { return memoManager_.get(); }
+  MemoManager* GetMemoManager() const override { return memoManager_.get(); }
   VFManager* GetVFManager() const { return vfManager_.get(); }
   BookmarkList* GetBookmarks() const { return bookmarks_.get(); }
   PasswordManager* GetPasswordManager() override { return &passwordManager_; }
+  QWidget* DialogOwner() override { return this; }
   // The client widget that holds the panes and menu bars.
   QWidget* Client() const { return client_; }
   // The geometry last applied.
@@ -144,7 +148,7 @@ class MainFrame : public QMainWindow,
   bool StartPasswordTimer() override;
   void StopPasswordTimer() override;
   void OnPasswordTimeout() override;
-  bool PasswordTimerActive() const { return passwordTimer_.isActive(); }
+  bool PasswordTimerActive() const override { return passwordTimer_.isActive(); }
 
   // The divider drag, in client coordinates (two-pane layout only).
   void DividerPress(QPoint pos);

@@ -3,14 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "crypt/PasswordManager.h"
 #include "foundation/Strings.h"
 #include "search/SearchEngine.h"
 #include "search/dialogs/FindDialog.h"
+#include "search/dialogs/FindHost.h"
 #include "search/dialogs/SearchProgressDialog.h"
 #include "settings/MessageTable.h"
-#include "shell/MainFrame.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "ui/CommandIds.h"
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
 #include "views/MemoManager.h"
@@ -26,60 +28,60 @@ bool SearchEditor(MemoManager& manager, bool fromTop, bool forward, bool showMes
   return manager.Search(fromTop, forward, showMessage);
 }
 
-void FindNextOrPrevious(MainFrame& frame, bool forward) {
-  MemoManager* manager = frame.GetMemoManager();
+void FindNextOrPrevious(FindHost& host, bool forward) {
+  MemoManager* manager = host.GetMemoManager();
   if (!manager) return;
   if (!manager->GetSearchEngine()) {
-    Find(frame);
+    Find(host);
     return;
   }
-  if (frame.ActivePane() == kPaneTree) {
+  if (host.ActivePane() == kPaneTree) {
     // A node the user has just selected is searched itself; otherwise the
     // note the last search stopped at is passed over.
-    SearchTree(frame, forward, !manager->TreeSearchRestart());
+    SearchTree(host, forward, !manager->TreeSearchRestart());
     manager->SetTreeSearchRestart(false);
     return;
   }
   // After typing or tapping the note is searched again from the top,
   // otherwise from just after the current match.
-  const bool startedInList = frame.StartedInList();
+  const bool startedInList = host.StartedInList();
   const bool found =
       SearchEditor(*manager, manager->EditorSearchRestart(), forward, !startedInList);
   manager->SetEditorSearchRestart(false);
   if (startedInList && !found) {
     // A search begun in the tree goes on there with the next note.
-    frame.SwitchPane(kPaneTree);
-    SearchTree(frame, forward, !manager->TreeSearchRestart());
+    host.SwitchPane(kPaneTree);
+    SearchTree(host, forward, !manager->TreeSearchRestart());
     manager->SetTreeSearchRestart(false);
   }
 }
 
 }  // namespace
 
-void Find(MainFrame& frame) {
-  MemoManager* manager = frame.GetMemoManager();
+void Find(FindHost& host) {
+  MemoManager* manager = host.GetMemoManager();
   if (!manager) return;
-  const bool listMode = frame.ActivePane() == kPaneTree;
+  const bool listMode = host.ActivePane() == kPaneTree;
   FindDialog dialog(listMode);
-  if (dialog.Run(&frame) != IDOK) return;
+  if (dialog.Run(host.DialogOwner()) != IDOK) return;
   const FindOptions& options = dialog.Options();
 
   auto engine = std::make_unique<SearchEngine>();
-  (void)engine->Init(options.includeEncrypted, options.findToFileName, frame.GetPasswordManager());
+  (void)engine->Init(options.includeEncrypted, options.findToFileName, host.GetPasswordManager());
   std::string errorText;
   if (!engine->Prepare(options.text, options.caseSensitive, errorText)) {
     // The library's own words; the engine of the previous Find stays.
     std::u16string text = ConvertToWide(errorText);
     if (text.empty()) text = std::u16string(Msg(21));
-    ModalMessageBox(&frame, text, kCaption, MB_ICONWARNING);
+    ModalMessageBox(host.DialogOwner(), text, kCaption, MB_ICONWARNING);
     return;
   }
   manager->SetSearchEngine(std::move(engine));
-  if (MenuBar* bar = frame.GetMenuBar()) bar->EnableFindButtons();
-  frame.SetStartedInList(listMode);
+  if (MenuBar* bar = host.GetMenuBar()) bar->EnableFindButtons();
+  host.SetStartedInList(listMode);
 
   if (listMode) {
-    SearchTree(frame, !options.up, false);
+    SearchTree(host, !options.up, false);
     manager->SetTreeSearchRestart(false);
   } else {
     SearchEditor(*manager, true, true, true);
@@ -87,13 +89,13 @@ void Find(MainFrame& frame) {
   }
 }
 
-void FindNext(MainFrame& frame) { FindNextOrPrevious(frame, true); }
+void FindNext(FindHost& host) { FindNextOrPrevious(host, true); }
 
-void FindPrevious(MainFrame& frame) { FindNextOrPrevious(frame, false); }
+void FindPrevious(FindHost& host) { FindNextOrPrevious(host, false); }
 
-int SearchTree(MainFrame& frame, bool forward, bool skipFirst) {
-  MemoManager* manager = frame.GetMemoManager();
-  MemoSelectView* tree = frame.GetSelectView();
+int SearchTree(FindHost& host, bool forward, bool skipFirst) {
+  MemoManager* manager = host.GetMemoManager();
+  MemoSelectView* tree = host.GetSelectView();
   if (!manager || !tree || !manager->GetSearchEngine()) return -1;
 
   // Only the note tree lies on disk; a virtual folder's own nodes have no
@@ -111,11 +113,11 @@ int SearchTree(MainFrame& frame, bool forward, bool skipFirst) {
   search.forward = forward;
   search.skipFirst = skipFirst;
 
-  RunTreeSearch(&frame, search);
+  RunTreeSearch(host.DialogOwner(), search);
   // A password the worker asked for on its own thread: its one-minute
-  // timer can only be started here, on the frame's thread.
-  if (frame.GetPasswordManager()->HasPassword() && !frame.PasswordTimerActive()) {
-    frame.StartPasswordTimer();
+  // timer can only be started here, on the window's thread.
+  if (host.GetPasswordManager()->HasPassword() && !host.PasswordTimerActive()) {
+    host.StartPasswordTimer();
   }
 
   const TreeWalkOutcome& outcome = search.outcome;
@@ -126,17 +128,17 @@ int SearchTree(MainFrame& frame, bool forward, bool skipFirst) {
       break;
     case WalkResult::kNotFound:
       // The selection stays where it was.
-      ModalMessageBox(&frame, Msg(51), kCaption, MB_ICONINFORMATION);
+      ModalMessageBox(host.DialogOwner(), Msg(51), kCaption, MB_ICONINFORMATION);
       break;
     case WalkResult::kError: {
       const std::u16string text = FormatW(Msg(80), {static_cast<unsigned long>(outcome.error)});
       tree->ShowItemByPath(outcome.reachedPath, true, true);
-      ModalMessageBox(&frame, text, kCaption, MB_ICONERROR);
+      ModalMessageBox(host.DialogOwner(), text, kCaption, MB_ICONERROR);
       break;
     }
     case WalkResult::kCancelled:
       tree->ShowItemByPath(outcome.reachedPath, true, true);
-      ModalMessageBox(&frame, Msg(81), kCaption, MB_ICONINFORMATION);
+      ModalMessageBox(host.DialogOwner(), Msg(81), kCaption, MB_ICONINFORMATION);
       break;
   }
   return static_cast<int>(outcome.result);
