@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 #include "ui_dialog103.h"
 
 NERLO_DIALOG_TEMPLATE(103, Ui::Dialog103);
@@ -45,7 +46,7 @@ QString AboutText() {
 }
 
 void AboutDialog::OnInit(QDialog* dialog) {
-  SetDialogItemText(dialog, kAboutVersionLabel, AboutVersionText().toStdU16String());
+  SetDialogItemText(dialog, kAboutVersionLabel, FromQ(AboutVersionText()));
   if (auto* box = DialogItemAs<QPlainTextEdit>(dialog, kAboutTextBox)) {
     box->setReadOnly(true);
     box->setPlainText(AboutText());

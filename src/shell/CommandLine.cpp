@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "ui/QtStrings.h"
+
 namespace {
 
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
@@ -59,5 +61,5 @@ std::u16string JoinCommandLine(int argc, char** argv) {
     }
     line += arg;
   }
-  return line.toStdU16String();
+  return FromQ(line);
 }

@@ -22,6 +22,7 @@
 #include "ui/FontFromSettings.h"
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 #include "ui/SipState.h"
 #include "vfolder/VFManager.h"
 #include "views/MemoManager.h"
@@ -31,10 +32,6 @@
 namespace {
 
 MainFrame* theFrame = nullptr;
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -229,7 +226,7 @@ void MainFrame::SetTitle(const NoteURI* uri) {
   }
   std::u16string headline;
   if (!Repository::Instance().GetHeadline(*uri, headline)) headline.clear();
-  setWindowTitle(ToQString(headline));
+  setWindowTitle(ToQ(headline));
 }
 
 void MainFrame::SetTitle(std::u16string_view uri) {

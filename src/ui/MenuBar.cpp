@@ -1,25 +1,21 @@
 #include "ui/MenuBar.h"
 
-#include <algorithm>
 #include <QAction>
 #include <QMenu>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "ui/CommandIds.h"
 #include "ui/MenuBarImages.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 #include "ui/SipState.h"
 
 namespace {
-
-QString MsgText(int number) {
-  std::u16string_view text = Msg(number);
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 QIcon BarImage(int index) { return MenuBarImage(index); }
 
@@ -97,7 +93,7 @@ void InsertAt(QMenu* menu, int position, QAction* action) {
 }
 
 QAction* MakeItem(QMenu* menu, int command, unsigned flags, int messageNumber) {
-  auto* action = new QAction(MsgText(messageNumber), menu);
+  auto* action = new QAction(ToQ(Msg(messageNumber)), menu);
   action->setData(command);
   if (flags & kMenuChecked) {
     action->setCheckable(true);
@@ -176,7 +172,7 @@ QToolButton* MenuBar::AddMenuButton(QToolBar* bar, int cmd, int messageNumber, Q
   button->setPopupMode(QToolButton::InstantPopup);
   button->setMenu(menu);
   button->setToolButtonStyle(messageNumber ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-  if (messageNumber) button->setText(MsgText(messageNumber));
+  if (messageNumber) button->setText(ToQ(Msg(messageNumber)));
   button->setObjectName(QStringLiteral("c%1").arg(cmd));
   QAction* holder = bar->addWidget(button);
   holder->setData(cmd);
@@ -202,7 +198,7 @@ void MenuBar::Create(QWidget* container) {
   Fill(bookmarkMenu_, kBookmarkRows);
 
   QAction* newButton = AddImageButton(treeBar_, kCmdNewMemo, 2, true);
-  newButton->setToolTip(MsgText(2));
+  newButton->setToolTip(ToQ(Msg(2)));
   AddMenuButton(treeBar_, kCmdMemoMenu, 134, treeMemoMenu_);
   QToolButton* bookmarks = AddMenuButton(treeBar_, kCmdBookmarkMenu, 0, bookmarkMenu_);
   bookmarks->setIcon(BarImage(11));
@@ -222,13 +218,13 @@ void MenuBar::Create(QWidget* container) {
   Fill(editorEditMenu_, kEditorEditRows);
   Fill(editorToolMenu_, kEditorToolRows);
 
-  AddImageButton(editorBar_, kCmdReturnList, 0, true)->setToolTip(MsgText(3));
-  AddImageButton(editorBar_, kCmdSave, 5, true)->setToolTip(MsgText(4));
+  AddImageButton(editorBar_, kCmdReturnList, 0, true)->setToolTip(ToQ(Msg(3)));
+  AddImageButton(editorBar_, kCmdSave, 5, true)->setToolTip(ToQ(Msg(4)));
   AddMenuButton(editorBar_, kCmdMemoMenu, 136, editorEditMenu_);
   AddMenuButton(editorBar_, kCmdEditorToolMenu, 135, editorToolMenu_);
   editorBar_->addSeparator();
-  AddImageButton(editorBar_, kCmdInsertDate1, 3, true)->setToolTip(MsgText(5));
-  AddImageButton(editorBar_, kCmdInsertDate2, 4, true)->setToolTip(MsgText(6));
+  AddImageButton(editorBar_, kCmdInsertDate1, 3, true)->setToolTip(ToQ(Msg(5)));
+  AddImageButton(editorBar_, kCmdInsertDate2, 4, true)->setToolTip(ToQ(Msg(6)));
   editorBar_->addSeparator();
   AddImageButton(editorBar_, kCmdFindPrev, 7, false);
   AddImageButton(editorBar_, kCmdFindNext, 8, false);
@@ -256,9 +252,9 @@ void MenuBar::ShowEditorBar() {
   if (treeBar_) treeBar_->hide();
   if (auto* tool =
           editorBar_->findChild<QToolButton*>(QStringLiteral("c%1").arg(kCmdEditorToolMenu)))
-    tool->setText(MsgText(135));
+    tool->setText(ToQ(Msg(135)));
   if (auto* edit = editorBar_->findChild<QToolButton*>(QStringLiteral("c%1").arg(kCmdMemoMenu)))
-    edit->setText(MsgText(136));
+    edit->setText(ToQ(Msg(136)));
 }
 
 bool MenuBar::TreeBarVisible() const { return treeBar_ && !treeBar_->isHidden(); }

@@ -17,16 +17,13 @@
 
 #include "settings/MessageTable.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 
 namespace {
 
 QMap<int, DialogTemplate>& Templates() {
   static QMap<int, DialogTemplate> templates;
   return templates;
-}
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 // A dialog without a template of its own: OK and Cancel only.
@@ -109,7 +106,7 @@ void ConnectDialogCommands(QWidget* root, QObject* context,
 bool SetDialogItemText(QWidget* dialog, int controlId, std::u16string_view text) {
   QWidget* item = DialogItem(dialog, controlId);
   if (!item) return false;
-  const QString value = ToQString(text);
+  const QString value = ToQ(text);
   if (auto* label = qobject_cast<QLabel*>(item))
     label->setText(value);
   else if (auto* button = qobject_cast<QAbstractButton*>(item))
@@ -131,7 +128,7 @@ bool SetDialogItemText(QWidget* dialog, int controlId, std::u16string_view text)
 
 void SetDialogTexts(QWidget* dialog, int captionNumber, const DialogTextPair* pairs, int count) {
   if (!dialog) return;
-  if (captionNumber != -1) dialog->setWindowTitle(ToQString(Msg(captionNumber)));
+  if (captionNumber != -1) dialog->setWindowTitle(ToQ(Msg(captionNumber)));
   for (int i = 0; i < count; ++i)
     SetDialogItemText(dialog, pairs[i].controlId, Msg(pairs[i].messageNumber));
 }

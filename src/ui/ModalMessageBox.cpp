@@ -6,6 +6,8 @@
 #include <QThread>
 #include <atomic>
 
+#include "ui/QtStrings.h"
+
 namespace {
 
 // Touched on the GUI thread only; atomic so that a worker's read is defined.
@@ -14,10 +16,6 @@ QPointer<QWidget> defaultOwner;
 // The owner ModalMessageBox hands to the handler for the one box it shows.
 QPointer<QWidget> nextOwner;
 bool nextOwnerSet = false;
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -29,8 +27,8 @@ int ShowQtMessageBox(QWidget* owner, std::u16string_view text, std::u16string_vi
                      unsigned type) {
   ModalScope modal;
   QMessageBox box(owner);
-  box.setText(ToQString(text));
-  box.setWindowTitle(ToQString(caption));
+  box.setText(ToQ(text));
+  box.setWindowTitle(ToQ(caption));
   switch (type & 0xF0u) {
     case MB_ICONERROR:
       box.setIcon(QMessageBox::Critical);

@@ -1,5 +1,5 @@
-// Small helpers shared by the views: Qt and program strings, message boxes
-// with texts from the message table, the root folder.
+// Small helpers shared by the views: message boxes with texts from the
+// message table, the root folder (ToQ and FromQ come from ui/QtStrings.h).
 #pragma once
 
 #include <QString>
@@ -7,16 +7,7 @@
 #include <string_view>
 
 #include "platform/Win32.h"
-
-// Not QString::fromUtf16: that takes a leading U+FEFF or U+FFFE for a
-// byte-order mark, dropping it or swapping every character after it.
-inline QString ToQ(std::u16string_view s) {
-  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-inline std::u16string FromQ(const QString& s) {
-  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
-                        static_cast<std::size_t>(s.size()));
-}
+#include "ui/QtStrings.h"
 
 // Shows message `number` (with `code` in place of "%d" when the text has
 // one) and keeps the last error as it was, so callers can still report it.

@@ -10,14 +10,10 @@
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 #include "ui_dialog105.h"
 
 namespace {
-
-QString MsgText(int number) {
-  std::u16string_view text = Msg(number);
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 // Overwrites the characters of a copy of a field's text before it goes.
 void Wipe(QString& s) {
@@ -30,9 +26,9 @@ void Wipe(QString& s) {
 PasswordDialog::PasswordDialog(bool confirm, QWidget* parent)
     : QDialog(parent), ui_(new Ui::Dialog105), confirm_(confirm) {
   ui_->setupUi(this);
-  setWindowTitle(MsgText(230));
-  ui_->c1->setText(MsgText(190));
-  ui_->c2->setText(MsgText(191));
+  setWindowTitle(ToQ(Msg(230)));
+  ui_->c1->setText(ToQ(Msg(190)));
+  ui_->c2->setText(ToQ(Msg(191)));
   EmptyFields();
   ui_->c1006->setEnabled(confirm);
   ui_->c1006->setReadOnly(!confirm);

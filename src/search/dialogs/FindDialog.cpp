@@ -9,6 +9,7 @@
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 #include "ui/SipState.h"
 #include "ui_dialog121.h"
 
@@ -75,7 +76,7 @@ bool FindDialog::OnOK() {
   QDialog* dialog = Window();
   auto* combo = DialogItemAs<QComboBox>(dialog, kComboId);
   if (!combo) return false;
-  const std::u16string text = combo->currentText().toStdU16String();
+  const std::u16string text = FromQ(combo->currentText());
   // OK with nothing typed leaves the dialog open.
   if (text.empty()) return false;
   options_.text = text;

@@ -8,6 +8,7 @@
 #include "settings/BookmarkList.h"
 #include "settings/MessageTable.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 #include "ui_dialog134.h"
 
 NERLO_DIALOG_TEMPLATE(134, Ui::Dialog134);
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kNameColumnWidth = 100;
 constexpr int kPathColumnWidth = 150;
-
-QString Q(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 QTreeWidget* ListView(QDialog* dialog) {
   return DialogItemAs<QTreeWidget>(dialog, kBookmarkListView);
@@ -43,7 +40,7 @@ void BookmarkDialog::OnInit(QDialog* dialog) {
   QTreeWidget* list = ListView(dialog);
   if (!list) return;
   list->setColumnCount(2);
-  list->setHeaderLabels({Q(Msg(117)), Q(Msg(118))});
+  list->setHeaderLabels({ToQ(Msg(117)), ToQ(Msg(118))});
   list->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
   list->headerItem()->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
   list->header()->setStretchLastSection(false);
@@ -53,7 +50,7 @@ void BookmarkDialog::OnInit(QDialog* dialog) {
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   for (int i = 0; i < list_->Count(); ++i) {
     const BookmarkEntry& entry = list_->At(i);
-    list->addTopLevelItem(new QTreeWidgetItem({Q(entry.title), Q(entry.location)}));
+    list->addTopLevelItem(new QTreeWidgetItem({ToQ(entry.title), ToQ(entry.location)}));
   }
 }
 
@@ -110,7 +107,7 @@ bool BookmarkDialog::OnOK() {
     // Kept from the device, where each lookup was given a tick of its own.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // A row whose location gives no title any more is dropped.
-    (void)list_->Add(list->topLevelItem(row)->text(1).toStdU16String());
+    (void)list_->Add(FromQ(list->topLevelItem(row)->text(1)));
   }
   return true;
 }

@@ -9,15 +9,12 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/MenuBar.h"
+#include "ui/QtStrings.h"
 #include "views/MemoSelectView.h"
 
 namespace {
 
 constexpr std::u16string_view kBookmarkValue = u"BookMark";
-
-QString Q(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -40,7 +37,7 @@ void RemoveBookmarkItems(QMenu* menu, const BookmarkList& list) {
 void AppendBookmarkItems(QMenu* menu, const BookmarkList& list) {
   if (!menu) return;
   for (int i = 0; i < list.Count(); ++i) {
-    QAction* action = menu->addAction(Q(list.At(i).title));
+    QAction* action = menu->addAction(ToQ(list.At(i).title));
     action->setData(static_cast<int>(list.At(i).id));
   }
 }
@@ -69,7 +66,7 @@ bool AddBookmark(QMenu* menu, BookmarkList& list, const MemoSelectView* tree) {
   const BookmarkEntry* entry = list.Add(location);
   if (!entry) return false;
   if (menu) {
-    QAction* action = menu->addAction(Q(entry->title));
+    QAction* action = menu->addAction(ToQ(entry->title));
     action->setData(static_cast<int>(entry->id));
   }
   return true;

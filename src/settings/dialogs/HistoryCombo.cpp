@@ -4,20 +4,12 @@
 #include <QCompleter>
 
 #include "settings/Property.h"
-
-namespace {
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
+#include "ui/QtStrings.h"
 
 HistoryList ComboToHistory(const QComboBox* combo) {
   HistoryList list;
   if (!combo) return list;
-  for (int i = 0; i < combo->count(); ++i)
-    list.entries.push_back(combo->itemText(i).toStdU16String());
+  for (int i = 0; i < combo->count(); ++i) list.entries.push_back(FromQ(combo->itemText(i)));
   list.selected = combo->currentIndex();
   return list;
 }
@@ -31,7 +23,7 @@ void LoadHistory(QComboBox* combo, std::u16string_view valueName) {
   HistoryList list;
   LoadHistory(&list, valueName);
   if (list.entries.empty()) return;
-  for (const std::u16string& entry : list.entries) combo->addItem(ToQString(entry));
+  for (const std::u16string& entry : list.entries) combo->addItem(ToQ(entry));
   combo->setCurrentIndex(0);
 }
 

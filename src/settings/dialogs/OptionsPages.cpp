@@ -13,6 +13,7 @@
 #include "settings/dialogs/HistoryCombo.h"
 #include "ui/ModalDialog.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 #include "ui_page106.h"
 #include "ui_page111.h"
 #include "ui_page112.h"
@@ -63,12 +64,8 @@ constexpr int kDateHelpTabStopUnits = 16;
 // executable file, as programs here carry no ".exe".
 constexpr std::u16string_view kApplicationPattern = u"*.exe";
 
-QString Q(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
 std::u16string Cut(const QString& text, std::size_t length) {
-  return text.toStdU16String().substr(0, length);
+  return FromQ(text).substr(0, length);
 }
 
 bool Checked(QWidget* page, int id) {
@@ -88,7 +85,7 @@ std::u16string EditText(QWidget* page, int id, std::size_t length) {
 }
 
 void SetEditText(QWidget* page, int id, std::u16string_view text) {
-  if (auto* edit = DialogItemAs<QLineEdit>(page, id)) edit->setText(Q(text));
+  if (auto* edit = DialogItemAs<QLineEdit>(page, id)) edit->setText(ToQ(text));
 }
 
 void Focus(QWidget* page, int id) {
@@ -130,7 +127,7 @@ void MemoPage::OnInit(QWidget* page) {
   Property* p = GetProperty();
   if (auto* combo = DialogItemAs<QComboBox>(page, 1002)) {
     LoadHistory(combo, kTopDirHistory);
-    if (combo->currentText().isEmpty()) combo->setEditText(Q(p->topDir));
+    if (combo->currentText().isEmpty()) combo->setEditText(ToQ(p->topDir));
   }
   SetChecked(page, 1024, p->keepTitle == 0);
   SetChecked(page, 1043, p->openReadOnly != 0);
@@ -141,7 +138,7 @@ int MemoPage::OnCommand(QWidget* page, int controlId, int notifyCode) {
   FileChooser chooser;
   if (chooser.Run(page, Msg(38)) == IDOK) {
     if (auto* combo = DialogItemAs<QComboBox>(page, 1002))
-      combo->setEditText(Q(chooser.GetResult()));
+      combo->setEditText(ToQ(chooser.GetResult()));
   }
   return 0;
 }
@@ -284,8 +281,7 @@ void FontPage::OnInit(QWidget* page) {
 
     if (auto* face = DialogItemAs<QComboBox>(page, group.face)) {
       face->addItems(families);
-      const QString wanted =
-          useDefault ? QString::fromUtf16(kDefaultFaceName) : Q(p->*group.faceName);
+      const QString wanted = useDefault ? ToQ(kDefaultFaceName) : ToQ(p->*group.faceName);
       const int found = face->findText(wanted, Qt::MatchFixedString);
       face->setCurrentIndex(found >= 0 ? found : 0);
     }

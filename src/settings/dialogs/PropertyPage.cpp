@@ -13,6 +13,7 @@
 #include "settings/MessageTable.h"
 #include "ui/ModalDialog.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ constexpr int kSmallScreenHeight = 480;
 QMap<int, PageTemplate>& Templates() {
   static QMap<int, PageTemplate> templates;
   return templates;
-}
-
-QString ToQString(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -56,21 +53,21 @@ class PropertySheetWindow : public QDialog {
                       std::u16string_view caption, int startPage = 0)
       : QDialog(owner), pages_(pages.begin(), pages.end()) {
     setObjectName(QStringLiteral("propertySheet"));
-    setWindowTitle(ToQString(caption));
+    setWindowTitle(ToQ(caption));
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("sheetTabs"));
     for (PropertyPage* page : pages_) {
       auto* holder = new QWidget;
       holder->setObjectName(QStringLiteral("page%1").arg(page->TemplateId()));
-      tabs_->addTab(holder, ToQString(page->Title()));
+      tabs_->addTab(holder, ToQ(page->Title()));
     }
     layout->addWidget(tabs_);
     auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(ToQString(Msg(190)), this);
+    auto* ok = new QPushButton(ToQ(Msg(190)), this);
     ok->setObjectName(QStringLiteral("c1"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(ToQString(Msg(191)), this);
+    auto* cancel = new QPushButton(ToQ(Msg(191)), this);
     cancel->setObjectName(QStringLiteral("c2"));
     row->addStretch();
     row->addWidget(ok);

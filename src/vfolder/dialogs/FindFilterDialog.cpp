@@ -7,6 +7,7 @@
 #include "foundation/MessageBox.h"
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
+#include "ui/QtStrings.h"
 #include "ui_dialog140.h"
 
 NERLO_DIALOG_TEMPLATE(140, Ui::Dialog140);
@@ -63,7 +64,7 @@ bool FindFilterDialog::OnOK() {
   auto* combo = DialogItemAs<QComboBox>(dialog, kComboId);
   if (!combo) return false;
   // Any text, the empty one included: an empty pattern matches every note.
-  settings_.pattern = combo->currentText().toStdU16String();
+  settings_.pattern = FromQ(combo->currentText());
   // A history that cannot be written costs only the list; the stage is made
   // all the same.
   (void)SaveHistory(combo, kHistoryValue, settings_.pattern, kSearchHistoryLimit);

@@ -6,6 +6,7 @@
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 #include "ui_dialog141.h"
 
 NERLO_DIALOG_TEMPLATE(141, Ui::Dialog141);
@@ -44,7 +45,7 @@ void NumberFilterDialog::OnInit(QDialog* dialog) {
 bool NumberFilterDialog::OnOK() {
   auto* edit = DialogItemAs<QLineEdit>(Window(), kNumberId);
   std::uint32_t number = 0;
-  if (!edit || !ReadPositiveNumber(edit->text().toStdU16String(), number)) {
+  if (!edit || !ReadPositiveNumber(FromQ(edit->text()), number)) {
     ModalMessageBox(Window(), Msg(111), u"Nerlo", MB_OK | MB_ICONWARNING);
     if (edit) edit->setFocus();
     return false;

@@ -10,6 +10,7 @@
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
 #include "ui/ModalDialog.h"
+#include "ui/QtStrings.h"
 #include "ui_page123.h"
 
 NERLO_PAGE_TEMPLATE(123, Ui::Page123);
@@ -46,7 +47,7 @@ void QuickFilterPage::OnInit(QWidget* page) {
 
 bool QuickFilterPage::OnApply(QWidget* page) {
   auto* combo = DialogItemAs<QComboBox>(page, kPatternId);
-  std::u16string pattern = combo ? combo->currentText().toStdU16String() : std::u16string();
+  std::u16string pattern = combo ? FromQ(combo->currentText()) : std::u16string();
   // A history that cannot be written costs only the list.
   if (combo) (void)SaveHistory(combo, kHistoryValue, pattern, kSearchHistoryLimit);
   request_->pattern = std::move(pattern);

@@ -4,6 +4,7 @@
 
 #include "foundation/MessageBox.h"
 #include "ui/ModalDialog.h"
+#include "ui/QtStrings.h"
 #include "ui_page138.h"
 #include "vfolder/VFFolderSource.h"
 
@@ -21,5 +22,5 @@ void SourcePage::OnInit(QWidget* page) {
 bool SourcePage::OnApply(QWidget* page) {
   auto* edit = DialogItemAs<QLineEdit>(page, kFolderId);
   if (!edit || !source_) return true;
-  return source_->SetFolder(edit->text().toStdU16String());
+  return source_->SetFolder(FromQ(edit->text()));
 }

@@ -7,6 +7,7 @@
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/QtStrings.h"
 #include "ui_dialog142.h"
 #include "vfolder/dialogs/NumberFilterDialog.h"
 
@@ -45,7 +46,7 @@ bool TimestampFilterDialog::OnOK() {
   QDialog* dialog = Window();
   auto* edit = DialogItemAs<QLineEdit>(dialog, kDaysId);
   std::uint32_t days = 0;
-  if (!edit || !ReadPositiveNumber(edit->text().toStdU16String(), days)) {
+  if (!edit || !ReadPositiveNumber(FromQ(edit->text()), days)) {
     ModalMessageBox(dialog, Msg(111), u"Nerlo", MB_OK | MB_ICONWARNING);
     if (edit) edit->setFocus();
     return false;

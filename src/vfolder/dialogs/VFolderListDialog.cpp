@@ -304,7 +304,7 @@ void VFolderListDialog::OnLabelEdited(QTreeWidgetItem* item) {
   auto* row = static_cast<DefinitionRow*>(item);
   // Any text the edit ended with, the empty one included; names are not
   // checked.
-  row->Definition().name = item->text(0).toStdU16String();
+  row->Definition().name = FromQ(item->text(0));
 }
 
 void VFolderListDialog::EditFilters(QTreeWidgetItem* item) {
