@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "platform/Win32.h"
 #include "ui/QtStrings.h"
 
 namespace {
@@ -110,6 +111,9 @@ void InstallQtMessageBoxHandler() {
 
 int ModalMessageBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,
                     unsigned type) {
+  // Whatever runs while the box is up (timers, other windows) must not
+  // change the error the caller is about to report or pass on.
+  const DWORD lastError = GetLastError();
   ModalScope modal;
   const bool guiThread = QCoreApplication::instance() &&
                          QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -119,5 +123,6 @@ int ModalMessageBox(QWidget* owner, std::u16string_view text, std::u16string_vie
   }
   int answer = ShowMessageBox(text, caption, type);
   if (guiThread) nextOwnerSet = false;
+  SetLastError(lastError);
   return answer;
 }

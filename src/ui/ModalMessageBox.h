@@ -26,11 +26,13 @@ class ModalScope {
   bool old_;
 };
 
-// Shows a message box (MB_* buttons and icon from foundation/MessageBox.h)
-// owned by `owner` (may be null) with the modal flag raised; returns IDOK,
-// IDCANCEL, IDYES or IDNO. Goes through the installed message-box handler, so
-// tests answer it from a script; from a thread other than the GUI thread the
-// box is shown on the GUI thread and waited for.
+// The one way GUI code shows a message box. Shows a box (MB_* buttons and
+// icon from foundation/MessageBox.h) owned by `owner` (may be null) with the
+// modal flag raised; returns IDOK, IDCANCEL, IDYES or IDNO. Goes through the
+// installed message-box handler, so tests answer it from a script; from a
+// thread other than the GUI thread the box is shown on the GUI thread and
+// waited for. The last error is the same after the box as before it, so a
+// caller can still report it.
 int ModalMessageBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,
                     unsigned type);
 

@@ -12,6 +12,7 @@
 #include "store/PlainMemoNote.h"
 #include "store/Repository.h"
 #include "ui/CommandIds.h"
+#include "ui/ModalMessageBox.h"
 #include "ui/SipState.h"
 #include "views/MemoDetailsView.h"
 #include "views/MemoSelectView.h"
@@ -118,7 +119,7 @@ bool MemoManager::Save(int* answer, bool createAnew) {
     if (Property::Instance().disableSaveDlg) {
       *answer = IDOK;
     } else {
-      *answer = ShowMessageBox(Msg(30), Msg(31), MB_YESNOCANCEL | MB_ICONQUESTION);
+      *answer = ModalMessageBox(selectView_, Msg(30), Msg(31), MB_YESNOCANCEL | MB_ICONQUESTION);
       if (*answer == IDNO || *answer == IDCANCEL) return true;
     }
   }

@@ -583,13 +583,13 @@ void MemoSelectView::Paste() {
     if (clipboardItem_->Move(memoManager_, this, errorText)) {
       DeleteItem(source);
     } else {
-      ShowMessageBox(errorText.empty() ? std::u16string(Msg(49)) : errorText, kCaptionError,
-                     MB_ICONERROR);
+      ModalMessageBox(this, errorText.empty() ? std::u16string(Msg(49)) : errorText, kCaptionError,
+                      MB_ICONERROR);
     }
   } else {
     if (!clipboardItem_->Copy(memoManager_, this, errorText)) {
-      ShowMessageBox(errorText.empty() ? std::u16string(Msg(50)) : errorText, kCaptionError,
-                     MB_ICONERROR);
+      ModalMessageBox(this, errorText.empty() ? std::u16string(Msg(50)) : errorText, kCaptionError,
+                      MB_ICONERROR);
     }
   }
 }
@@ -597,13 +597,13 @@ void MemoSelectView::Paste() {
 void MemoSelectView::EncryptItem(TreeViewItem* item) {
   if (!item || !item->IsOperationEnabled(this, kOpEncrypt)) return;
   if (!item->Encrypt(memoManager_, this))
-    ShowMsgCode(47, GetLastError(), kCaptionError, MB_ICONERROR);
+    ModalMessageBox(this, FormatW(Msg(47), {GetLastError()}), kCaptionError, MB_ICONERROR);
 }
 
 void MemoSelectView::DecryptItem(TreeViewItem* item) {
   if (!item || !item->IsOperationEnabled(this, kOpDecrypt)) return;
   if (!item->Decrypt(memoManager_, this))
-    ShowMsgCode(48, GetLastError(), kCaptionError, MB_ICONERROR);
+    ModalMessageBox(this, FormatW(Msg(48), {GetLastError()}), kCaptionError, MB_ICONERROR);
 }
 
 void MemoSelectView::DeleteItemCommand(TreeViewItem* item) {
@@ -878,7 +878,8 @@ void MemoSelectView::RunContextCommand(TreeNode node, int command) {
     case kCmdNewFolder:
       if (memoManager_ && item->IsOperationEnabled(this, kOpNewFolder)) {
         ModalScope modal;
-        if (!memoManager_->NewFolder(this, item)) ShowMsg(17, kCaptionError, MB_ICONERROR);
+        if (!memoManager_->NewFolder(this, item))
+          ModalMessageBox(this, Msg(17), kCaptionError, MB_ICONERROR);
       }
       break;
     case kCmdCopy:

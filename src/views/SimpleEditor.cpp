@@ -18,6 +18,7 @@
 #include "settings/Property.h"
 #include "ui/CommandIds.h"
 #include "ui/MenuBar.h"
+#include "ui/ModalMessageBox.h"
 #include "views/DateStamp.h"
 #include "views/MemoManager.h"
 #include "views/ViewHost.h"
@@ -358,7 +359,7 @@ bool SimpleEditor::Search(bool fromTop, bool forward, bool showMessage) {
     active_->setTextCursor(cursor);
     active_->ensureCursorVisible();
   } else if (showMessage) {
-    ShowMessageBox(Msg(51), kCaptionNerlo, MB_ICONINFORMATION);
+    ModalMessageBox(active_, Msg(51), kCaptionNerlo, MB_ICONINFORMATION);
   }
   WipeString(bytes);
   return found;
@@ -373,7 +374,7 @@ bool SimpleEditor::InsertDateStamp(int which) {
   GetLocalTime(&now);
   std::u16string stamp;
   if (!FormatDateStamp(stamp, which == 1 ? p.dateFormat1 : p.dateFormat2, folder, now)) {
-    ShowMsg(65, kCaptionError, MB_ICONERROR);
+    ModalMessageBox(active_, Msg(65), kCaptionError, MB_ICONERROR);
     return false;
   }
   active_->textCursor().insertText(ToWidgetText(stamp));

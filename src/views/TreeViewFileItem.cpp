@@ -12,6 +12,7 @@
 #include "store/NoteViewState.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
+#include "ui/ModalMessageBox.h"
 #include "views/MemoDetailsView.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
@@ -106,17 +107,17 @@ bool TreeViewFileItem::Rename(MemoManager* manager, MemoSelectView* view,
   DWORD code = GetLastError();
   switch (code) {
     case ERROR_ALREADY_EXISTS:
-      ShowMsg(58, kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(58), kCaptionNerlo, MB_ICONWARNING);
       break;
     case ERROR_NO_DATA:
-      ShowMsg(57, kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(57), kCaptionNerlo, MB_ICONWARNING);
       break;
     case kErrorRandomNameRename:
       // A note under a random name keeps its name: nothing changed, and the
       // label goes back to the headline it really has.
       break;
     default:
-      ShowMsgCode(59, code, kCaptionNerlo, MB_ICONERROR);
+      ModalMessageBox(view, FormatW(Msg(59), {code}), kCaptionNerlo, MB_ICONERROR);
       break;
   }
   SetLastError(code);
@@ -125,11 +126,11 @@ bool TreeViewFileItem::Rename(MemoManager* manager, MemoSelectView* view,
 
 bool TreeViewFileItem::Delete(MemoManager* manager, MemoSelectView* view) {
   (void)view;
-  if (ShowMessageBox(Msg(52), Msg(53), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  if (ModalMessageBox(view, Msg(52), Msg(53), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
   if (TwoPanes(manager) && manager->IsCurrentNote(location_.View())) manager->Clear();
   URIOption option;
   if (!Repository::Instance().Delete(location_, option)) {
-    ShowMsg(54, kCaptionError, MB_ICONERROR);
+    ModalMessageBox(view, Msg(54), kCaptionError, MB_ICONERROR);
     return false;
   }
   return true;
@@ -147,9 +148,9 @@ bool TreeViewFileItem::ChangeEncryption(MemoManager* manager, MemoSelectView* vi
   if (!Repository::Instance().SetOption(location_, option)) {
     DWORD code = GetLastError();
     if (code == kErrorSourceLeftBehind) {
-      ShowMsg(encrypt ? 55 : 56, kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(encrypt ? 55 : 56), kCaptionNerlo, MB_ICONWARNING);
     } else {
-      ShowMsg(encrypt ? 72 : 76, kCaptionNerlo, MB_ICONERROR);
+      ModalMessageBox(view, Msg(encrypt ? 72 : 76), kCaptionNerlo, MB_ICONERROR);
     }
     SetLastError(code);
     return false;
@@ -161,7 +162,7 @@ bool TreeViewFileItem::ChangeEncryption(MemoManager* manager, MemoSelectView* vi
   isEncrypted_ = encrypt;
   std::u16string headline = option.newHeadline ? *option.newHeadline : std::u16string();
   if (!view->UpdateItemStatusNotify(this, headline)) {
-    ShowMessageBox(u"UpdateItemStatusNotify failed", u"DEBUG", MB_OK);
+    ModalMessageBox(view, u"UpdateItemStatusNotify failed", u"DEBUG", MB_OK);
     return false;
   }
   return true;

@@ -6,11 +6,13 @@
 
 #include "foundation/MessageBox.h"
 #include "foundation/RepositoryErrors.h"
+#include "foundation/Strings.h"
 #include "settings/MessageTable.h"
 #include "store/DirectoryList.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
+#include "ui/ModalMessageBox.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
 #include "views/ViewHost.h"
@@ -110,11 +112,11 @@ bool TreeViewFolderItem::Rename(MemoManager* manager, MemoSelectView* view,
   if (!Repository::Instance().Rename(uri, newName, option)) {
     DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS) {
-      ShowMsg(63, kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(63), kCaptionNerlo, MB_ICONWARNING);
     } else if (code == ERROR_NO_DATA) {
-      ShowMsg(62, kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(62), kCaptionNerlo, MB_ICONWARNING);
     } else {
-      ShowMsgCode(64, code, kCaptionNerlo, MB_ICONERROR);
+      ModalMessageBox(view, FormatW(Msg(64), {code}), kCaptionNerlo, MB_ICONERROR);
     }
     return false;
   }
@@ -124,7 +126,7 @@ bool TreeViewFolderItem::Rename(MemoManager* manager, MemoSelectView* view,
 
 bool TreeViewFolderItem::Delete(MemoManager* manager, MemoSelectView* view) {
   if (IsNoteRoot()) return false;
-  if (ShowMessageBox(Msg(60), Msg(61), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  if (ModalMessageBox(view, Msg(60), Msg(61), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
   if (!CloseOpenNote(manager)) return false;
   NoteURI uri;
   if (!LocateAndCollapse(view, GetItemHandle(), uri)) return false;
@@ -132,16 +134,16 @@ bool TreeViewFolderItem::Delete(MemoManager* manager, MemoSelectView* view) {
   if (!Repository::Instance().Delete(uri, option)) {
     switch (GetLastError()) {
       case kErrorForeignFile:
-        ShowMsg(26, kCaptionNerlo, MB_ICONWARNING);
+        ModalMessageBox(view, Msg(26), kCaptionNerlo, MB_ICONWARNING);
         break;
       case kErrorRemoveFileFailed:
-        ShowMsg(27, kCaptionNerlo, MB_ICONERROR);
+        ModalMessageBox(view, Msg(27), kCaptionNerlo, MB_ICONERROR);
         break;
       case kErrorRemoveDirectoryFailed:
-        ShowMsg(25, kCaptionNerlo, MB_ICONERROR);
+        ModalMessageBox(view, Msg(25), kCaptionNerlo, MB_ICONERROR);
         break;
       default:
-        ShowMsg(54, kCaptionNerlo, MB_ICONERROR);
+        ModalMessageBox(view, Msg(54), kCaptionNerlo, MB_ICONERROR);
         break;
     }
     return false;
@@ -153,8 +155,8 @@ bool TreeViewFolderItem::Delete(MemoManager* manager, MemoSelectView* view) {
 bool TreeViewFolderItem::ChangeEncryption(MemoManager* manager, MemoSelectView* view,
                                           bool encrypt) {
   if (IsNoteRoot()) return true;
-  if (ShowMessageBox(Msg(encrypt ? 69 : 73), Msg(encrypt ? 70 : 74),
-                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+  if (ModalMessageBox(view, Msg(encrypt ? 69 : 73), Msg(encrypt ? 70 : 74),
+                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
     return true;
   }
   if (!CloseOpenNote(manager)) return true;
@@ -168,11 +170,11 @@ bool TreeViewFolderItem::ChangeEncryption(MemoManager* manager, MemoSelectView* 
   }
   DWORD code = GetLastError();
   if (code == kErrorNoPassword) {
-    ShowMsg(42, kCaptionNerlo, MB_ICONINFORMATION);
+    ModalMessageBox(view, Msg(42), kCaptionNerlo, MB_ICONINFORMATION);
     return true;
   }
   if (manager) manager->ClearIfInside(uri.View());
-  ShowMsg(encrypt ? 72 : 76, kCaptionNerlo, MB_ICONERROR);
+  ModalMessageBox(view, Msg(encrypt ? 72 : 76), kCaptionNerlo, MB_ICONERROR);
   SetLastError(code);
   return false;
 }

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "foundation/MessageBox.h"
+#include "platform/Win32.h"
 #include "settings/MessageTable.h"
 #include "shell/AboutDialog.h"
 #include "ui/ModalDialog.h"
@@ -76,6 +77,7 @@ class DialogBaseTest : public QObject {
   void textsAndCommands();
   void aboutDialog();
   void modalMessageBox();
+  void messageBoxKeepsTheLastError();
 };
 
 void DialogBaseTest::okRefusedThenAccepted() {
@@ -182,6 +184,19 @@ void DialogBaseTest::modalMessageBox() {
     box->button(QMessageBox::No)->click();
   });
   QCOMPARE(ShowQtMessageBox(nullptr, u"Save?", u"Confirm", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+}
+
+void DialogBaseTest::messageBoxKeepsTheLastError() {
+  // Whatever runs while the box is up may set its own error; the caller's
+  // error is what it reads after the box.
+  SetMessageBoxHandler([](std::u16string_view, std::u16string_view, unsigned) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return IDOK;
+  });
+  SetLastError(ERROR_ACCESS_DENIED);
+  QCOMPARE(ModalMessageBox(nullptr, u"text", u"Nerlo", MB_OK), IDOK);
+  QCOMPARE(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  SetMessageBoxHandler(nullptr);
 }
 
 QTEST_MAIN(DialogBaseTest)

@@ -59,7 +59,7 @@ void PasswordDialog::OnOk() {
     Wipe(second);
     if (!same) {
       Wipe(first);
-      ShowMessageBox(Msg(22), u"Warning", MB_OK | MB_ICONWARNING);
+      ModalMessageBox(this, Msg(22), u"Warning", MB_OK | MB_ICONWARNING);
       return;
     }
   }
