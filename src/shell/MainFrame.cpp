@@ -194,8 +194,33 @@ void MainFrame::PreviewNote(std::u16string_view uri, bool force) {
   NoteURI note;
   if (!note.Init(uri)) return;
   if (!force && note.IsEncrypted() && !passwordManager_.HasPassword()) return;
+  if (!LeavePreviewedNote(uri)) return;
   memoManager_->Load(note);
   SetTitle(&note);
+}
+
+// Text typed into the note shown beside the tree is not thrown away when
+// the selection moves on: the same question as when leaving the editor.
+// Cancel, or a save that failed, keeps the note and its changes in the
+// editor and takes the selection back to it. The note shown with its
+// changes is never loaded over them again.
+bool MainFrame::LeavePreviewedNote(std::u16string_view next) {
+  if (!detailsView_->IsModified()) return true;
+  const char16_t* shown = detailsView_->GetLocation();
+  if (shown && next == shown) return false;
+  int answer = IDOK;
+  const bool saved = memoManager_->Save(&answer, false);
+  if (saved && answer != IDCANCEL) {
+    // A save that renamed the note selected its new node: the selection
+    // goes on to the note asked for.
+    if (TreeNode node = selectView_->FindItemByURI(next)) selectView_->SelectNode(node);
+    return true;
+  }
+  if (!saved) ShowSaveFailed(true);
+  shown = detailsView_->GetLocation();
+  if (TreeNode node = shown ? selectView_->FindItemByURI(shown) : nullptr)
+    selectView_->SelectNode(node);
+  return false;
 }
 
 void MainFrame::SwitchPane(int pane) {

@@ -180,6 +180,9 @@ class MainFrame : public QMainWindow,
   bool PaneTakesCommand(int command);
   bool IsCurrentNoteEncrypted() const;
   void ShowSaveFailed(bool withOwner);
+  // Before the preview shows another note: asks about unsaved changes to
+  // the one shown; false when it stays.
+  bool LeavePreviewedNote(std::u16string_view next);
 
   // Members in the frame's order.
   std::unique_ptr<MenuBar> menuBar_;

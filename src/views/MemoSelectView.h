@@ -69,6 +69,9 @@ class MemoSelectView : public QTreeWidget {
   TreeNode ShowItemByURI(const NoteURI& uri, bool select, bool open);
   TreeNode ShowItemByPath(std::u16string_view path, bool select, bool open);
   TreeNode FindItemByURI(std::u16string_view uri) const;
+  // Makes `node` current as the program does, not as the user does: the
+  // note beside the tree is not previewed for it.
+  void SelectNode(TreeNode node);
 
   TreeNode InsertNoteItem(TreeNode parent, const NoteURI& uri, std::u16string_view label,
                           bool atEnd, bool link);
@@ -141,7 +144,6 @@ class MemoSelectView : public QTreeWidget {
   TreeNode TopNodeFor(std::u16string_view repository) const;
   TreeNode FindChildByPrefix(TreeNode node, std::u16string_view segment) const;
   void SetNodeImage(TreeNode node, int image);
-  void SelectNode(TreeNode node);
 
   TreeNode noteRoot_ = nullptr;
   TreeNode virtualRoot_ = nullptr;

@@ -47,6 +47,8 @@ class MainFrameViewsTest : public QObject {
  private slots:
   void noteLifeInTheFrame();
   void encryptedPreviewClearedOnTimeout();
+  void previewEditsKept_data();
+  void previewEditsKept();
 };
 
 void MainFrameViewsTest::noteLifeInTheFrame() {
@@ -179,6 +181,67 @@ void MainFrameViewsTest::encryptedPreviewClearedOnTimeout() {
   // Nothing was modified, so nothing new was written.
   QCOMPARE(QDir(hostRoot + "/Diary").entryList(QDir::Files, QDir::Name),
            (QStringList{"A.txt", "Secret.chi"}));
+}
+
+void MainFrameViewsTest::previewEditsKept_data() {
+  QTest::addColumn<int>("answer");
+  QTest::newRow("yes: saved") << IDYES;
+  QTest::newRow("no: dropped") << IDNO;
+  QTest::newRow("cancel: kept in the editor") << IDCANCEL;
+}
+
+// Two panes: text typed into the note previewed beside the tree meets the
+// save question when another note is selected.
+void MainFrameViewsTest::previewEditsKept() {
+  QFETCH(int, answer);
+  QTemporaryDir tmp;
+  QVERIFY(tmp.isValid());
+  const QString hostRoot = tmp.filePath(QStringLiteral("root"));
+  QVERIFY(PrepareRoot(tmp, 1));
+  for (const char* name : {"A.txt", "B.txt"}) {
+    QFile note(hostRoot + "/Diary/" + name);
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write(QByteArray(name).chopped(4) + "\r\ntext");
+  }
+  BoxScript boxes;
+  boxes.answers.push_back(answer);
+  SetModalFlag(false);
+  MainFrame frame;
+  AppEventHook hook(&frame);
+  QVERIFY(ShowFrame(frame, QSize(640, 480)));
+  QWindow* window = frame.windowHandle();
+  MemoSelectView* tree = frame.GetSelectView();
+  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  QVERIFY(tree && editor);
+  TreeNode diary = ViewsWorld::Child(tree->GetNoteRoot(), "Diary");
+  QVERIFY(diary);
+  tree->expandItem(diary);
+  tree->setCurrentItem(diary);
+  tree->setFocus();
+  QTest::keyClick(window, Qt::Key_Down);
+  QTRY_COMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("A\ntext"));
+  QTest::keyClick(editor->ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(editor->ActiveWindow(), QStringLiteral(" more"));
+  QVERIFY(editor->IsModified());
+
+  tree->setFocus();
+  QTest::keyClick(window, Qt::Key_Down);
+  QCOMPARE(boxes.boxes.size(), std::size_t(1));
+  QVERIFY(boxes.Shown(30));
+  QFile a(hostRoot + "/Diary/A.txt");
+  QVERIFY(a.open(QIODevice::ReadOnly));
+  const QByteArray onDisk = a.readAll();
+  if (answer == IDCANCEL) {
+    QCOMPARE(onDisk, QByteArray("A\r\ntext"));
+    QVERIFY(editor->IsModified());
+    QVERIFY(editor->ActiveWindow()->toPlainText().contains(QStringLiteral(" more")));
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("A"));
+    return;
+  }
+  QCOMPARE(onDisk.contains(" more"), answer == IDYES);
+  QTRY_COMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("B\ntext"));
+  QVERIFY(!editor->IsModified());
+  QCOMPARE(tree->currentItem()->text(0), QStringLiteral("B"));
 }
 
 QTEST_MAIN(MainFrameViewsTest)
