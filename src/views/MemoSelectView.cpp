@@ -114,9 +114,13 @@ class MemoSelectLabelDelegate : public QStyledItemDelegate {
     // which commits again; that second commit is the same edit.
     committing_ = true;
     QTreeWidgetItem* node = view_->itemFromIndex(index);
-    const bool keep = node && view_->EndLabelEdit(node, FromQ(line->text()));
+    // The text is taken before the rename: a folder's rename collapses its
+    // node, and the new image makes the view load the old label back into
+    // the editor.
+    const QString text = line->text();
+    const bool keep = node && view_->EndLabelEdit(node, FromQ(text));
     committing_ = false;
-    if (keep) QStyledItemDelegate::setModelData(editor, model, index);
+    if (keep) model->setData(index, text, Qt::EditRole);
   }
 
  private:

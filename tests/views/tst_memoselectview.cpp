@@ -37,6 +37,7 @@ class MemoSelectViewTest : public QObject {
   void renameNote_data();
   void renameNote();
   void renameFolderToExistingName();
+  void renamedFolderNodeFollows();
   void encryptFolderThenOpenEncryptedNote();
   void encryptFolderCancelledPassword();
   void vanishedNoteShowsCantOpen();
@@ -345,6 +346,45 @@ void MemoSelectViewTest::renameNote() {
   QCOMPARE(w.Entries(), files);
   auto* item = dynamic_cast<TreeViewFileItem*>(w.tree->GetItem(one));
   QCOMPARE(ToQ(item->GetURI().View()), "nerlo://default/" + label + ".txt");
+}
+
+// A folder renamed in place: its node takes the new name and location, its
+// notes are listed under it, and the notes inside keep working there.
+void MemoSelectViewTest::renamedFolderNodeFollows() {
+  ViewsWorld w;
+  w.WriteFile("Old/Sub/inner.txt", "inner\r\n");
+  w.WriteFile("Old/n.txt", "n\r\n");
+  w.Start();
+  TreeNode folder = w.Node({"Old"});
+  QVERIFY(w.Node({"Old", "Sub", "inner"}));
+  w.Select(folder);
+  QVERIFY(w.tree->OnCommand(kCmdRename));
+  auto* edit = w.tree->viewport()->findChild<QLineEdit*>();
+  QVERIFY(edit);
+  edit->setText(QStringLiteral("New"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTRY_VERIFY(!w.tree->IsEditingLabel());
+  QVERIFY(w.boxes.boxes.empty());
+  QCOMPARE(w.Entries(), QStringList{"New"});
+  TreeNode renamed = ViewsWorld::Child(w.tree->GetNoteRoot(), "New");
+  QVERIFY(renamed);
+  QVERIFY(!ViewsWorld::Child(w.tree->GetNoteRoot(), "Old"));
+  std::u16string uri;
+  QVERIFY(w.tree->GetURIString(uri, renamed));
+  QCOMPARE(ToQ(uri), QStringLiteral("nerlo://default/New/"));
+  w.tree->ExpandNode(renamed);
+  QCOMPARE(ViewsWorld::Labels(renamed), (QStringList{"Sub", "n"}));
+  TreeNode inner = w.Node({"New", "Sub", "inner"});
+  QVERIFY(inner);
+  auto* item = dynamic_cast<TreeViewFileItem*>(w.tree->GetItem(inner));
+  QVERIFY(item);
+  QCOMPARE(ToQ(item->GetURI().View()), QStringLiteral("nerlo://default/New/Sub/inner.txt"));
+  // The folder can be deleted under its new name.
+  w.Select(renamed);
+  w.boxes.answers.push_back(IDOK);
+  QTest::keyClick(w.tree, Qt::Key_Delete);
+  QVERIFY2(!w.boxes.Shown(66), "Remove directory failed");
+  QCOMPARE(w.Entries(), QStringList{});
 }
 
 void MemoSelectViewTest::renameFolderToExistingName() {
