@@ -271,6 +271,8 @@ void MainFrame::SetWrapText(bool on) {
   if (detailsView_ && detailsView_->SetFolding(on)) {
     if (QAction* item = FindMenuCommand(menuBar_->GetEditorToolMenu(), kCmdWrapText))
       item->setChecked(on);
+    // The text area now shown is another widget: typing goes on there.
+    if (activePane_ == kPaneEditor) detailsView_->SetFocus();
     return;
   }
   ModalMessageBox(this, Msg(20), u"Nerlo", MB_ICONERROR);

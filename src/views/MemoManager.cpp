@@ -152,6 +152,9 @@ bool MemoManager::Save(int* answer, bool createAnew) {
 
 void MemoManager::Clear() {
   if (detailsView_) detailsView_->Clear();
+  // No note is shown any more, so none may be named in the title either
+  // (a deleted note, one cleared by the password time-out).
+  if (host_) host_->SetTitle(nullptr);
 }
 
 bool MemoManager::IsCurrentNote(std::u16string_view uri) const {

@@ -47,6 +47,8 @@ class MainFrameTest : public QObject {
   void barsFitTheNarrowestWindow_data();
   void barsFitTheNarrowestWindow();
   void openAndCloseInTwoPanes();
+  void titleResetWhenNoteIsDeleted();
+  void wrapKeepsTypingInTheText();
   void saveFollowsTheEditor();
   void exitWritesSettings();
   void exitCancelled();
@@ -377,6 +379,34 @@ void MainFrameTest::openAndCloseInTwoPanes() {
   QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
   QVERIFY(frame_->GetMenuBar()->TreeBarVisible());
   QCOMPARE(frame_->windowTitle(), QStringLiteral("Nerlo"));
+}
+
+void MainFrameTest::titleResetWhenNoteIsDeleted() {
+  Start();
+  QVERIFY(frame_->GetSelectView()->ShowItemByPath(u"Alpha.txt", true, false));
+  QCOMPARE(frame_->windowTitle(), QStringLiteral("Alpha"));
+  answers_ << IDOK;
+  QVERIFY(frame_->OnCommand(kCmdDelete));
+  QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("root/Alpha.txt"))));
+  QCOMPARE(frame_->windowTitle(), QStringLiteral("Nerlo"));
+}
+
+// Tool > Wrap Text shows the other text area; the keyboard focus goes with
+// it, so typing goes on into the note.
+void MainFrameTest::wrapKeepsTypingInTheText() {
+  Start();
+  frame_->OpenNote(kNote, kOpenNoteForce);
+  frame_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(frame_.get()));
+  EditWindow* before = Editor()->ActiveWindow();
+  before->setFocus();
+  before->moveCursor(QTextCursor::End);
+  QVERIFY(frame_->OnCommand(kCmdWrapText));
+  EditWindow* after = Editor()->ActiveWindow();
+  QVERIFY(after != before);
+  QTRY_VERIFY(after->hasFocus());
+  for (char c : {'x', 'y', 'z'}) QTest::keyClick(frame_->windowHandle(), c);
+  QVERIFY(after->toPlainText().contains(QStringLiteral("xyz")));
 }
 
 void MainFrameTest::saveFollowsTheEditor() {

@@ -119,6 +119,7 @@ void MainFrameViewsTest::noteLifeInTheFrame() {
 
   QVERIFY(!frame.GetPasswordManager()->HasPassword());
   QCOMPARE(editor->GetLocation(), nullptr);
+  QCOMPARE(frame.windowTitle(), QStringLiteral("Nerlo"));
   QVERIFY(editor->ActiveWindow()->toPlainText().isEmpty());
   QCOMPARE(QDir(hostRoot + "/Diary").entryList(QDir::Files, QDir::Name),
            (QStringList{"Monday(1).chi", "Monday.chi"}));
