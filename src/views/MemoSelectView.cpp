@@ -1,12 +1,7 @@
 #include "views/MemoSelectView.h"
 
-#include <QAction>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
 
 #include <memory>
 
@@ -16,13 +11,13 @@
 #include "settings/Property.h"
 #include "store/MemoNote.h"
 #include "store/NoteURI.h"
-#include "store/NoteURIIterator.h"
 #include "store/Repository.h"
 #include "ui/CommandIds.h"
-#include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
 #include "vfolder/VFManager.h"
+#include "views/ItemNode.h"
 #include "views/MemoManager.h"
+#include "views/MemoSelectLabelDelegate.h"
 #include "views/TreeViewFileItem.h"
 #include "views/TreeViewFileLink.h"
 #include "views/TreeViewFolderItem.h"
@@ -33,35 +28,6 @@
 static void InitViewResources() { Q_INIT_RESOURCE(nerlo); }
 
 namespace {
-
-constexpr int kNodeType = QTreeWidgetItem::UserType + 1;
-constexpr int kImageRole = Qt::UserRole + 1;
-constexpr qsizetype kMaxLabel = 259;
-
-// A node owns the item that stands for it; a placeholder has none.
-class ItemNode : public QTreeWidgetItem {
- public:
-  explicit ItemNode(TreeViewItem* item) : QTreeWidgetItem(kNodeType), item_(item) {}
-  TreeViewItem* Item() const { return item_.get(); }
-  TreeViewItem* Release() { return item_.release(); }
-  void Attach(TreeViewItem* item) { item_.reset(item); }
-
- private:
-  std::unique_ptr<TreeViewItem> item_;
-};
-
-ItemNode* AsNode(QTreeWidgetItem* node) {
-  return node && node->type() == kNodeType ? static_cast<ItemNode*>(node) : nullptr;
-}
-
-bool StartsWithNoCase(std::u16string_view label, std::u16string_view prefix) {
-  return label.size() >= prefix.size() && WcsICmp(label.substr(0, prefix.size()), prefix) == 0;
-}
-
-std::function<QAction*(QMenu*)>& MenuChooser() {
-  static std::function<QAction*(QMenu*)> chooser;
-  return chooser;
-}
 
 struct CommandBit {
   int command;
@@ -74,20 +40,6 @@ constexpr CommandBit kMenuCommands[] = {
     {kCmdCut, kOpCut},          {kCmdCopy, kOpCopy},       {kCmdPaste, kOpPaste},
     {kCmdQuickFilter, kOpFind},
 };
-// The fixed rows of the tap-and-hold menu.
-constexpr CommandBit kContextCommands[] = {
-    {kCmdCut, kOpCut},
-    {kCmdCopy, kOpCopy},
-    {kCmdPaste, kOpPaste},
-    {kCmdEncrypt, kOpEncrypt},
-    {kCmdDecrypt, kOpDecrypt},
-    {kCmdFind, kOpFind},
-    {kCmdNewFolder, kOpNewFolder},
-    {kCmdDelete, kOpDelete},
-    {kCmdRename, kOpRename},
-    {kCmdJumpToOriginal, kOpJumpOriginal},
-    {kCmdOpenByExplorer, kOpExternalOpen},
-};
 
 // Opens a closed container node (folder, virtual folder) and closes an open one.
 void ToggleExpansion(MemoSelectView* view, TreeNode node) {
@@ -99,34 +51,6 @@ void ToggleExpansion(MemoSelectView* view, TreeNode node) {
 }
 
 }  // namespace
-
-// Label editing: the edited text is committed only when the item's Rename
-// agrees; otherwise the old label stays.
-class MemoSelectLabelDelegate : public QStyledItemDelegate {
- public:
-  explicit MemoSelectLabelDelegate(MemoSelectView* view) : QStyledItemDelegate(view), view_(view) {}
-
-  void setModelData(QWidget* editor, QAbstractItemModel* model,
-                    const QModelIndex& index) const override {
-    auto* line = qobject_cast<QLineEdit*>(editor);
-    if (!line || committing_) return;
-    // A message box during the rename takes the focus from the editor,
-    // which commits again; that second commit is the same edit.
-    committing_ = true;
-    QTreeWidgetItem* node = view_->itemFromIndex(index);
-    // The text is taken before the rename: a folder's rename collapses its
-    // node, and the new image makes the view load the old label back into
-    // the editor.
-    const QString text = line->text();
-    const bool keep = node && view_->EndLabelEdit(node, FromQ(text));
-    committing_ = false;
-    if (keep) model->setData(index, text, Qt::EditRole);
-  }
-
- private:
-  MemoSelectView* view_;
-  mutable bool committing_ = false;
-};
 
 MemoSelectView::MemoSelectView(QWidget* parent) : QTreeWidget(parent) {
   InitViewResources();
@@ -387,172 +311,6 @@ bool MemoSelectView::AddVirtualFolder(const VFDefinition& definition) {
   return ok;
 }
 
-// ---------------------------------------------------------------- locations
-
-bool MemoSelectView::GetURIString(std::u16string& uri, TreeNode node) const {
-  if (!node) node = currentItem();
-  TreeViewItem* item = GetItem(node);
-  if (!item) return false;
-  auto* self = const_cast<MemoSelectView*>(this);
-  if (!item->IsContainer()) return item->GetLocationPart(self, uri);
-  std::u16string path;
-  for (TreeNode n = node; n; n = n->parent()) {
-    TreeViewItem* nodeItem = GetItem(n);
-    std::u16string part;
-    if (!nodeItem || !nodeItem->GetLocationPart(self, part)) return false;
-    if (part.size() > static_cast<std::size_t>(kMaxLabel)) part.resize(kMaxLabel);
-    path.insert(0, part + u"/");
-  }
-  uri = u"nerlo://" + path;
-  return true;
-}
-
-bool MemoSelectView::GetURI(NoteURI& uri, TreeNode node) const {
-  std::u16string text;
-  if (!GetURIString(text, node)) return false;
-  return uri.Init(text);
-}
-
-std::u16string MemoSelectView::GetPathOfItem(TreeNode node) const {
-  std::u16string path;
-  for (TreeNode n = node; n && n->parent(); n = n->parent()) {
-    std::u16string label = FromQ(n->text(0));
-    if (label.size() > static_cast<std::size_t>(kMaxLabel)) label.resize(kMaxLabel);
-    path.insert(0, label + u"\\");
-  }
-  if (path.size() > static_cast<std::size_t>(kMaxLabel)) path.resize(kMaxLabel);
-  return path;
-}
-
-TreeNode MemoSelectView::GetCurrentFolder(std::u16string& path, TreeViewItem* item) const {
-  TreeNode node = item ? item->GetItemHandle() : currentItem();
-  if (!node || !GetItem(node)) {
-    path.clear();
-    return topLevelItem(0);
-  }
-  if (!GetItem(node)->IsContainer() && node->parent()) node = node->parent();
-  path = GetPathOfItem(node);
-  return node;
-}
-
-TreeNode MemoSelectView::TopNodeFor(std::u16string_view repository) const {
-  if (repository == u"default") return noteRoot_;
-  if (repository == u"@vfolder") return virtualRoot_;
-  return nullptr;
-}
-
-TreeNode MemoSelectView::FindChildByPrefix(TreeNode node, std::u16string_view segment) const {
-  for (int i = 0; i < node->childCount(); ++i) {
-    TreeNode child = node->child(i);
-    if (!GetItem(child)) continue;
-    if (StartsWithNoCase(FromQ(child->text(0)), segment)) return child;
-  }
-  return nullptr;
-}
-
-TreeNode MemoSelectView::FindItemByURI(std::u16string_view uriText) const {
-  NoteURI uri;
-  if (!uri.Init(uriText)) return nullptr;
-  TreeNode current = TopNodeFor(uri.GetRepositoryName());
-  if (!current) return nullptr;
-  NoteURIIterator it(uri);
-  if (!it.Init()) return nullptr;
-  for (it.First(); it.Current(); it.Next()) {
-    std::u16string_view segment(it.Current());
-    if (it.IsLeaf() && segment.size() > 3) segment.remove_suffix(4);
-    TreeNode child = FindChildByPrefix(current, segment);
-    if (child) current = child;
-  }
-  return current;
-}
-
-TreeNode MemoSelectView::ShowItemByURI(const NoteURI& uri, bool select, bool open) {
-  TreeNode current = TopNodeFor(uri.GetRepositoryName());
-  if (!current) return nullptr;
-  ExpandNode(current);
-  if (select) SelectNode(current);
-  NoteURIIterator it(uri);
-  if (!it.Init()) return nullptr;
-  TreeNode lastFound = nullptr;
-  for (it.First(); it.Current(); it.Next()) {
-    std::u16string segment(it.Current());
-    TreeNode child = nullptr;
-    if (it.IsLeaf()) {
-      std::u16string headline;
-      if (!Repository::Instance().GetHeadline(uri, headline)) return nullptr;
-      child = FindChildByPrefix(current, headline);
-    } else {
-      child = FindChildByPrefix(current, segment);
-    }
-    if (!child) continue;
-    current = child;
-    lastFound = child;
-    if (GetItem(child)->IsContainer()) ExpandNode(child);
-  }
-  if (select) SelectNode(current);
-  if (lastFound) GetItem(lastFound)->OpenNote(this, open ? 1u : 0u);
-  return current;
-}
-
-TreeNode MemoSelectView::ShowItemByPath(std::u16string_view path, bool select, bool open) {
-  NoteURI uri;
-  if (!uri.InitByNotePath(path)) return nullptr;
-  return ShowItemByURI(uri, select, open);
-}
-
-bool MemoSelectView::UpdateNoteItem(std::u16string_view oldUri, const NoteURI& newUri,
-                                    std::u16string_view label) {
-  TreeNode node = FindItemByURI(oldUri);
-  // FindItemByURI stops at the deepest node it reaches; only the note's own
-  // node may be replaced, never the folder it stopped at.
-  auto* item = dynamic_cast<TreeViewFileItem*>(GetItem(node));
-  if (!item || WcsICmp(item->GetURI().View(), oldUri) != 0) return true;
-  if (newUri.View() != oldUri) {
-    TreeNode parent = node->parent();
-    const bool wasLink = dynamic_cast<TreeViewFileLink*>(item) != nullptr;
-    setCurrentItem(nullptr);
-    DeleteItem(node);
-    node = InsertNoteItem(parent, newUri, label, false, wasLink);
-    if (!node) return false;
-  }
-  // A note saved for the first time into a folder that was empty sits in a
-  // collapsed folder; the selection must be visible, so the folder is listed
-  // (the file exists now) and the note found there again.
-  TreeNode parent = node->parent();
-  if (parent && !parent->isExpanded()) {
-    ExpandNode(parent);
-    auto* found = dynamic_cast<TreeViewFileItem*>(GetItem(FindItemByURI(newUri.View())));
-    if (!found || WcsICmp(found->GetURI().View(), newUri.View()) != 0) return true;
-    node = found->GetItemHandle();
-  }
-  SelectNode(node);
-  return true;
-}
-
-bool MemoSelectView::UpdateItemStatusNotify(TreeViewItem* item, std::u16string_view label) {
-  ItemNode* node = AsNode(item ? item->GetItemHandle() : nullptr);
-  if (!node || node->Item() != item) return false;
-  TreeNode parent = node->parent();
-  // The item lives on in the new node, and so does its Cut or Copy mark.
-  node->Release();
-  const bool wasClipboard = clipboardItem_ == item;
-  const int mode = clipboardMode_;
-  DeleteItem(node);
-  if (wasClipboard) {
-    clipboardItem_ = item;
-    clipboardMode_ = mode;
-  }
-  TreeNode fresh = MakeNode(parent, label, item, item->GetIcon(this, kIconInserting), false);
-  if (!fresh) {
-    if (clipboardItem_ == item) clipboardItem_ = nullptr;
-    delete item;
-    return false;
-  }
-  if (wasClipboard) SetItemIcon(item, kIconMarked);
-  SelectNode(fresh);
-  return true;
-}
-
 void MemoSelectView::SelectNode(TreeNode node) {
   const bool old = userInput_;
   userInput_ = false;
@@ -561,42 +319,6 @@ void MemoSelectView::SelectNode(TreeNode node) {
 }
 
 // ---------------------------------------------------------------- commands
-
-void MemoSelectView::Cut(TreeViewItem* item) {
-  if (!item || !item->IsOperationEnabled(this, kOpCut)) return;
-  if (clipboardItem_) SetItemIcon(clipboardItem_, kIconUnmarked);
-  SetItemIcon(item, kIconMarked);
-  clipboardItem_ = item;
-  clipboardMode_ = 1;
-}
-
-void MemoSelectView::Copy(TreeViewItem* item) {
-  if (!item || !item->IsOperationEnabled(this, kOpCopy)) return;
-  if (clipboardItem_) SetItemIcon(clipboardItem_, kIconUnmarked);
-  SetItemIcon(item, kIconMarked);
-  clipboardItem_ = item;
-  clipboardMode_ = 0;
-}
-
-void MemoSelectView::Paste() {
-  TreeViewItem* selected = GetSelectedItem();
-  if (!clipboardItem_ || !selected || !selected->IsOperationEnabled(this, kOpPaste)) return;
-  std::u16string errorText;
-  if (clipboardMode_ == 1) {
-    TreeNode source = clipboardItem_->GetItemHandle();
-    if (clipboardItem_->Move(memoManager_, this, errorText)) {
-      DeleteItem(source);
-    } else {
-      ModalMessageBox(this, errorText.empty() ? std::u16string(Msg(49)) : errorText, kCaptionError,
-                      MB_ICONERROR);
-    }
-  } else {
-    if (!clipboardItem_->Copy(memoManager_, this, errorText)) {
-      ModalMessageBox(this, errorText.empty() ? std::u16string(Msg(50)) : errorText, kCaptionError,
-                      MB_ICONERROR);
-    }
-  }
-}
 
 void MemoSelectView::EncryptItem(TreeViewItem* item) {
   if (!item || !item->IsOperationEnabled(this, kOpEncrypt)) return;
@@ -811,100 +533,4 @@ void MemoSelectView::focusInEvent(QFocusEvent* event) {
   ViewHost* host = Host();
   if (host && host->TwoPanesOn()) OnGetFocus();
   QTreeWidget::focusInEvent(event);
-}
-
-void MemoSelectView::contextMenuEvent(QContextMenuEvent* event) {
-  ShowContextMenu(event->pos());
-  event->accept();
-}
-
-void MemoSelectView::SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser) {
-  MenuChooser() = std::move(chooser);
-}
-
-unsigned MemoSelectView::ContextMenuFlags(TreeNode node) const {
-  TreeViewItem* item = GetItem(node);
-  if (!item) return 0;
-  if (item->IsContainer()) return kTreeMenuFolder;
-  unsigned flags = kTreeMenuFile;
-  if (Property::Instance().useSoftwareAssoc) flags |= kTreeMenuUseAssoc;
-  auto* file = dynamic_cast<TreeViewFileItem*>(item);
-  if (file && !file->IsEncrypted()) flags |= kTreeMenuExternalOpen;
-  return flags;
-}
-
-void MemoSelectView::ShowContextMenu(const QPoint& viewportPos) {
-  TreeNode node = itemAt(viewportPos);
-  TreeViewItem* item = GetItem(node);
-  if (!item) return;
-  std::unique_ptr<QMenu> menu(MenuBar::BuildTreeContextMenu(ContextMenuFlags(node), this));
-  if (!menu) return;
-  for (const CommandBit& c : kContextCommands) {
-    if (QAction* action = FindMenuCommand(menu.get(), c.command)) {
-      action->setEnabled(item->IsOperationEnabled(this, c.bit));
-    }
-  }
-  QAction* chosen =
-      MenuChooser() ? MenuChooser()(menu.get()) : menu->exec(viewport()->mapToGlobal(viewportPos));
-  const int command = chosen && chosen->isEnabled() ? CommandOf(chosen) : 0;
-  menu.reset();
-  if (command != 0) RunContextCommand(node, command);
-}
-
-void MemoSelectView::RunContextCommand(TreeNode node, int command) {
-  TreeViewItem* item = GetItem(node);
-  if (!item) return;
-  switch (command) {
-    case kCmdJumpToOriginal:
-      if (auto* file = dynamic_cast<TreeViewFileItem*>(item);
-          file && item->IsOperationEnabled(this, kOpJumpOriginal)) {
-        const NoteURI target = file->GetURI();
-        ShowItemByURI(target, true, false);
-      }
-      break;
-    case kCmdOpenByExplorer:
-      if (!item->IsOperationEnabled(this, kOpExternalOpen)) break;
-      [[fallthrough]];
-    case kCmdExtApp1:
-    case kCmdExtApp2:
-      SelectNode(node);
-      item->ExternalOpen(memoManager_, this, command - kCmdOpenByExplorer);
-      break;
-    case kCmdEncrypt:
-      EncryptItem(item);
-      break;
-    case kCmdDecrypt:
-      DecryptItem(item);
-      break;
-    case kCmdDelete:
-      DeleteItemCommand(item);
-      break;
-    case kCmdNewFolder:
-      if (memoManager_ && item->IsOperationEnabled(this, kOpNewFolder)) {
-        ModalScope modal;
-        if (!memoManager_->NewFolder(this, item))
-          ModalMessageBox(this, Msg(17), kCaptionError, MB_ICONERROR);
-      }
-      break;
-    case kCmdCopy:
-      Copy(item);
-      break;
-    case kCmdPaste:
-      Paste();
-      break;
-    case kCmdCut:
-      Cut(item);
-      break;
-    case kCmdFind:
-      if (item->IsOperationEnabled(this, kOpFind)) {
-        SelectNode(node);
-        if (ViewHost* host = Host()) host->OnCommand(kCmdFind);
-      }
-      break;
-    case kCmdRename:
-      BeginLabelEdit(node);
-      break;
-    default:
-      break;
-  }
 }

@@ -5,6 +5,11 @@
 // can have children has exactly one placeholder child (no text, no item), so
 // it keeps its expand button. Folders are read from disk when expanded and
 // forgotten again when collapsed.
+//
+// The class is written in four files by responsibility: MemoSelectView.cpp
+// (the control, its nodes, commands and input), MemoSelectViewLocate.cpp
+// (nodes by location and path), MemoSelectViewClipboard.cpp (Cut, Copy,
+// Paste) and MemoSelectViewMenu.cpp (the tap-and-hold menu).
 #pragma once
 
 #include <QTreeWidget>
