@@ -1,0 +1,52 @@
+#include "settings/dialogs/ExtAppPage.h"
+
+#include <QPlainTextEdit>
+
+#include "foundation/MessageBox.h"
+#include "foundation/Strings.h"
+#include "platform/Win32.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "settings/dialogs/PageControls.h"
+#include "ui/ModalDialog.h"
+#include "ui_page135.h"
+#include "views/FileChooser.h"
+
+NERLO_PAGE_TEMPLATE(135, Ui::Page135);
+
+namespace {
+
+// What the platform's text reads would get from fixed buffers.
+constexpr std::size_t kExtAppLength = 259;
+
+// The pattern of the application chooser; the chooser takes it for every
+// executable file, as programs here carry no ".exe".
+constexpr std::u16string_view kApplicationPattern = u"*.exe";
+
+}  // namespace
+
+void ExtAppPage::OnInit(QWidget* page) {
+  static constexpr DialogTextPair kTexts[] = {{1064, 273}, {1065, 274}, {1066, 275}, {1069, 276}};
+  SetDialogTexts(page, -1, kTexts);
+  if (auto* note = DialogItemAs<QPlainTextEdit>(page, 1069)) note->setReadOnly(true);
+  const Property* p = GetProperty();
+  SetChecked(page, 1064, p->useSoftwareAssoc != 0);
+  SetEditText(page, 1025, p->extApp1);
+  SetEditText(page, 1026, p->extApp2);
+}
+
+int ExtAppPage::OnCommand(QWidget* page, int controlId, int notifyCode) {
+  if (notifyCode != kNotifyClicked || (controlId != 1067 && controlId != 1068)) return 0;
+  FileChooser chooser;
+  if (chooser.Run(page, Msg(277), kApplicationPattern) == IDOK)
+    SetEditText(page, controlId == 1067 ? 1025 : 1026, chooser.GetResult());
+  return 0;
+}
+
+bool ExtAppPage::OnApply(QWidget* page) {
+  Property* p = GetProperty();
+  p->useSoftwareAssoc = Flag(page, 1064);
+  p->extApp1 = EditText(page, 1025, kExtAppLength);
+  p->extApp2 = EditText(page, 1026, kExtAppLength);
+  return true;
+}
