@@ -8,14 +8,57 @@
 #include "search/LiteralPrefilter.h"
 #include "search/NoteFileReader.h"
 #include "search/OnigCodePage.h"
+#include "search/SearchErrors.h"
 #include "store/MemoNote.h"
 #include "store/PlainMemoNote.h"
 
+#include <time.h>
+
+#include <cstring>
 #include <typeinfo>
 
 namespace {
 
 constexpr char kNotEnoughMemory[] = "Not enough memory";
+
+// What one text may cost. Backtracking is bounded by the library's retry
+// limits: per start position the allowance shrinks with the text, since on
+// a long text each retry may rescan it to the end (a.*a.*z), and the whole
+// search has one allowance of its own; on this class of machine the library
+// retries some 70 million times a second. Scanning without backtracking
+// (a.*z tries every start position and runs to the end from each) is bounded
+// by time: the thread's CPU time is read while the search runs and a
+// search past its second is stopped.
+constexpr unsigned long kMaxRetriesPerStart = 10'000'000;
+constexpr unsigned long kMinRetriesPerStart = 10'000;
+constexpr double kRetryWorkPerStart = 2.5e8;  // retries x text bytes
+constexpr unsigned long kRetriesPerSearch = 50'000'000;
+constexpr long long kCpuNanosPerText = 1'000'000'000;
+// The clock is read at every 16th start position the library tries.
+constexpr unsigned kClockEvery = 16;
+
+// Codes of our own that the progress callout returns to end a search; the
+// library passes any code below -1 back to the caller.
+constexpr int kStopCancelled = -9001;
+constexpr int kStopOutOfTime = -9002;
+
+// The pattern is compiled a second time behind an empty callout of
+// contents, "(?{})", which the library calls at every start position it
+// tries: the one place inside a running search where the cancel flag and the
+// clock can be looked at. Only this copy of the Ruby syntax knows callouts;
+// the user's own pattern is checked with the plain syntax first, so "(?{" in
+// it stays the error it always was.
+constexpr char kCalloutPrefix[] = "(?{})";
+
+OnigSyntaxType* CalloutSyntax() {
+  static OnigSyntaxType syntax = [] {
+    OnigSyntaxType s;
+    onig_copy_syntax(&s, ONIG_SYNTAX_RUBY);
+    s.op2 |= ONIG_SYN_OP2_QMARK_BRACE_CALLOUT_CONTENTS;
+    return s;
+  }();
+  return &syntax;
+}
 
 const OnigUChar* Bytes(std::string_view text) {
   // An empty view may carry no pointer; the library wants a real one.
@@ -23,11 +66,90 @@ const OnigUChar* Bytes(std::string_view text) {
   return text.data() ? reinterpret_cast<const OnigUChar*>(text.data()) : kEmpty;
 }
 
+long long ThreadCpuNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+unsigned long RetriesPerStart(std::size_t textLength) {
+  const double allowed = kRetryWorkPerStart / static_cast<double>(textLength ? textLength : 1);
+  if (allowed >= static_cast<double>(kMaxRetriesPerStart)) return kMaxRetriesPerStart;
+  if (allowed <= static_cast<double>(kMinRetriesPerStart)) return kMinRetriesPerStart;
+  return static_cast<unsigned long>(allowed);
+}
+
+// The cancel flag and the clock of one search in one text.
+struct SearchWatch {
+  const std::atomic<bool>* cancel = nullptr;
+  long long deadline = 0;  // thread CPU time; 0 until the clock is first read
+  unsigned calls = 0;
+
+  // 0 to go on, else the code that ends the search.
+  int Check() {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return kStopCancelled;
+    if (calls++ % kClockEvery == 0) {
+      const long long now = ThreadCpuNanos();
+      if (deadline == 0) {
+        deadline = now + kCpuNanosPerText;
+      } else if (now > deadline) {
+        return kStopOutOfTime;
+      }
+    }
+    return 0;
+  }
+};
+
+int OnCallout(OnigCalloutArgs*, void* userData) {
+  const int stop = static_cast<SearchWatch*>(userData)->Check();
+  return stop ? stop : ONIG_CALLOUT_SUCCESS;
+}
+
+// Turns a library result below ONIG_MISMATCH into a status with the last
+// error set.
+MatchStatus StoppedBy(int code) {
+  switch (code) {
+    case kStopCancelled:
+      SetLastError(ERROR_CANCELLED);
+      return MatchStatus::kCancelled;
+    case kStopOutOfTime:
+    case ONIGERR_RETRY_LIMIT_IN_MATCH_OVER:
+    case ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER:
+    case ONIGERR_MATCH_STACK_LIMIT_OVER:
+    case ONIGERR_SUBEXP_CALL_LIMIT_IN_SEARCH_OVER:
+      SetLastError(kErrorPatternTooComplex);
+      return MatchStatus::kTooComplex;
+    case ONIGERR_MEMORY:
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return MatchStatus::kFailed;
+    default:
+      SetLastError(ERROR_INVALID_DATA);
+      return MatchStatus::kFailed;
+  }
+}
+
+SearchNoteResult NoteResult(MatchStatus status) {
+  switch (status) {
+    case MatchStatus::kMatched:
+      return kNoteMatched;
+    case MatchStatus::kNotMatched:
+      return kNoteNotMatched;
+    case MatchStatus::kTooComplex:
+      return kNoteTooComplex;
+    case MatchStatus::kCancelled:
+      return kNoteCancelled;
+    case MatchStatus::kFailed:
+      break;
+  }
+  return kNoteUnreadable;
+}
+
 }  // namespace
 
 struct SearchEngine::Compiled {
   OnigRegex regex = nullptr;
   OnigRegion* region = nullptr;
+  OnigMatchParam* param = nullptr;
   OnigEncoding encoding = nullptr;
   LiteralPrefilter prefilter;
 
@@ -35,18 +157,31 @@ struct SearchEngine::Compiled {
   Compiled(const Compiled&) = delete;
   Compiled& operator=(const Compiled&) = delete;
   ~Compiled() {
+    if (param) onig_free_match_param(param);
     if (region) onig_region_free(region, 1);
     if (regex) onig_free(regex);
   }
 
+  void Arm(SearchWatch& watch, std::size_t textLength) {
+    onig_set_retry_limit_in_match_of_match_param(param, RetriesPerStart(textLength));
+    onig_set_retry_limit_in_search_of_match_param(param, kRetriesPerSearch);
+    onig_set_callout_user_data_of_match_param(param, &watch);
+  }
+
   // Runs one forward search; stores the whole match's offsets.
-  bool Search(const OnigUChar* str, const OnigUChar* end, const OnigUChar* start, int& matchStart,
-              int& matchEnd) {
-    int r = onig_search(regex, str, end, start, end, region, ONIG_OPTION_NONE);
-    if (r < 0) return false;  // ONIG_MISMATCH, or a retry limit reached
+  MatchStatus Search(const OnigUChar* str, const OnigUChar* end, const OnigUChar* start,
+                     SearchWatch& watch, int& matchStart, int& matchEnd) {
+    Arm(watch, static_cast<std::size_t>(end - str));
+    const int r =
+        onig_search_with_param(regex, str, end, start, end, region, ONIG_OPTION_NONE, param);
+    if (r == ONIG_MISMATCH) {
+      SetLastError(ERROR_SUCCESS);
+      return MatchStatus::kNotMatched;
+    }
+    if (r < 0) return StoppedBy(r);
     matchStart = region->beg[0];
     matchEnd = region->end[0];
-    return true;
+    return MatchStatus::kMatched;
   }
 
   // Tries each character head from `start` down to the beginning of the
@@ -54,20 +189,26 @@ struct SearchEngine::Compiled {
   // backward search is not used: for patterns it reduces to a literal
   // string it passes over matches whose literal part reaches beyond the
   // start offset (the match beginning at the start itself among them).
-  bool SearchBack(const OnigUChar* str, const OnigUChar* end, const OnigUChar* start,
-                  int& matchStart, int& matchEnd) {
+  MatchStatus SearchBack(const OnigUChar* str, const OnigUChar* end, const OnigUChar* start,
+                         SearchWatch& watch, int& matchStart, int& matchEnd) {
+    Arm(watch, static_cast<std::size_t>(end - str));
     const OnigUChar* s = start;
     for (;;) {
-      int r = onig_match(regex, str, end, s, region, ONIG_OPTION_NONE);
+      // Checked here as well, for a pattern compiled without the callout.
+      if (const int stop = watch.Check()) return StoppedBy(stop);
+      const int r = onig_match_with_param(regex, str, end, s, region, ONIG_OPTION_NONE, param);
       if (r >= 0) {
         matchStart = region->beg[0];
         matchEnd = region->end[0];
-        return true;
+        return MatchStatus::kMatched;
       }
-      if (r != ONIG_MISMATCH || s <= str) return false;
+      if (r != ONIG_MISMATCH) return StoppedBy(r);
+      if (s <= str) break;
       s = onigenc_get_prev_char_head(encoding, str, s);
-      if (!s) return false;
+      if (!s) break;
     }
+    SetLastError(ERROR_SUCCESS);
+    return MatchStatus::kNotMatched;
   }
 };
 
@@ -108,16 +249,42 @@ bool SearchEngine::Prepare(std::u16string_view pattern, bool caseSensitive,
     return false;
   }
 
+  compiled->param = onig_new_match_param();
+  if (!compiled->param) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    errorText = kNotEnoughMemory;
+    return false;
+  }
+  onig_initialize_match_param(compiled->param);
+  onig_set_progress_callout_of_match_param(compiled->param, OnCallout);
+  onig_set_retraction_callout_of_match_param(compiled->param, nullptr);
+
   // Only the 26 ASCII letters fold: IGNORECASE_IS_ASCII keeps the library
   // from folding accented, Cyrillic or full-width letters (and from the
-  // Unicode multi-character folds such as the Kelvin sign to k).
-  OnigOptionType options = ONIG_OPTION_NONE;
-  if (!caseSensitive) options |= ONIG_OPTION_IGNORECASE | ONIG_OPTION_IGNORECASE_IS_ASCII;
+  // Unicode multi-character folds such as the Kelvin sign to k). It is given
+  // to every pattern, so that an inline (?i) folds by the same rule as the
+  // case-insensitive option.
+  OnigOptionType options = ONIG_OPTION_IGNORECASE_IS_ASCII;
+  if (!caseSensitive) options |= ONIG_OPTION_IGNORECASE;
 
   OnigErrorInfo errorInfo{};
   const OnigUChar* begin = Bytes(pattern_);
   int r = onig_new(&compiled->regex, begin, begin + pattern_.size(), options, compiled->encoding,
                    ONIG_SYNTAX_RUBY, &errorInfo);
+  if (r == ONIG_NORMAL && !pattern_.empty() && !std::strchr("*+?{", pattern_[0])) {
+    // The pattern is valid; the copy behind the callout is the one searched.
+    // Nothing in Ruby syntax can begin with a quantifier that would bind to
+    // the callout, and should the copy still fail the plain pattern stays.
+    std::string withCallout = kCalloutPrefix + pattern_;
+    OnigRegex watched = nullptr;
+    const OnigUChar* wbegin = Bytes(withCallout);
+    if (onig_new(&watched, wbegin, wbegin + withCallout.size(), options, compiled->encoding,
+                 CalloutSyntax(), &errorInfo) == ONIG_NORMAL) {
+      onig_free(compiled->regex);
+      compiled->regex = watched;
+    }
+    WipeString(withCallout);
+  }
   if (r != ONIG_NORMAL) {
     compiled->regex = nullptr;
     if (r == ONIGERR_MEMORY) {
@@ -137,10 +304,16 @@ bool SearchEngine::Prepare(std::u16string_view pattern, bool caseSensitive,
   return true;
 }
 
-bool SearchEngine::SearchForward(std::string_view text, int start, bool skipOne) {
-  if (!compiled_) return false;
+MatchStatus SearchEngine::FindForward(std::string_view text, int start, bool skipOne) {
+  if (!compiled_) {
+    SetLastError(ERROR_INVALID_DATA);
+    return MatchStatus::kFailed;
+  }
   const auto length = static_cast<long long>(text.size());
-  if (start < 0 || start > length) return false;
+  if (start < 0 || start > length) {
+    SetLastError(ERROR_SUCCESS);
+    return MatchStatus::kNotMatched;
+  }
   long long from = start;
   if (skipOne && from < length) ++from;
   const OnigUChar* str = Bytes(text);
@@ -155,30 +328,39 @@ bool SearchEngine::SearchForward(std::string_view text, int start, bool skipOne)
     const OnigUChar* head = onigenc_get_right_adjust_char_head(compiled_->encoding, str, s);
     if (head > s) s = head;
   }
-  return compiled_->Search(str, end, s, matchStart_, matchEnd_);
+  SearchWatch watch;
+  watch.cancel = cancel_;
+  return compiled_->Search(str, end, s, watch, matchStart_, matchEnd_);
 }
 
-bool SearchEngine::SearchBackward(std::string_view text, int start, bool skipOne) {
-  if (!compiled_) return false;
+MatchStatus SearchEngine::FindBackward(std::string_view text, int start, bool skipOne) {
+  if (!compiled_) {
+    SetLastError(ERROR_INVALID_DATA);
+    return MatchStatus::kFailed;
+  }
   const auto length = static_cast<long long>(text.size());
-  if (start < 0) return false;
   long long from = start > length ? length : start;
   if (skipOne) --from;
-  if (from < 0) return false;
+  if (start < 0 || from < 0) {
+    SetLastError(ERROR_SUCCESS);
+    return MatchStatus::kNotMatched;
+  }
   const OnigUChar* str = Bytes(text);
   const OnigUChar* end = str + text.size();
   const OnigUChar* s = str + from;
   // An offset inside a multibyte character goes back to that character's
   // head.
   if (s < end) s = onigenc_get_left_adjust_char_head(compiled_->encoding, str, s);
-  return compiled_->SearchBack(str, end, s, matchStart_, matchEnd_);
+  SearchWatch watch;
+  watch.cancel = cancel_;
+  return compiled_->SearchBack(str, end, s, watch, matchStart_, matchEnd_);
 }
 
 SearchNoteResult SearchEngine::SearchText(std::string_view text) {
   // Only a yes or no is wanted here: a text without any literal the pattern
   // must begin with cannot match, and the library is spared the scan.
   if (compiled_ && !compiled_->prefilter.MayMatch(text)) return kNoteNotMatched;
-  return SearchForward(text, 0, false) ? kNoteMatched : kNoteNotMatched;
+  return NoteResult(FindForward(text, 0, false));
 }
 
 SearchNoteResult SearchEngine::SearchNote(MemoNote& note) {

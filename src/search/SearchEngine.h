@@ -2,9 +2,13 @@
 // matches going forward, where it last matches going backward, and whether a
 // note matches. Texts are byte strings in the device code page and every
 // offset is a byte offset into them. Matching is Oniguruma's, with the Ruby
-// syntax; case folding, when asked for, touches the 26 ASCII letters only.
+// syntax; case folding, by the option or by an inline (?i), touches the 26
+// ASCII letters only. No text holds a search for long: the library's retry
+// limits and a time allowance per text turn a runaway pattern into an error
+// (kTooComplex), never into a mismatch.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,10 +18,29 @@ class NoteFileReader;
 class PasswordManager;
 
 // The answer of SearchNote, with the values callers have always used.
+// Every answer from kNoteUnreadable on is a failure with the last error set.
 enum SearchNoteResult : int {
   kNoteMatched = 0,
   kNoteNotMatched = 1,
   kNoteUnreadable = 2,
+  // The library gave up (kErrorPatternTooComplex): neither match nor
+  // mismatch can be told.
+  kNoteTooComplex = 3,
+  // The cancel flag was seen in the middle of the note (ERROR_CANCELLED).
+  kNoteCancelled = 4,
+};
+
+// How one search in a text ended.
+enum class MatchStatus {
+  kMatched,
+  kNotMatched,
+  // Stopped by the retry limits or the time allowed for one text; the last
+  // error is kErrorPatternTooComplex.
+  kTooComplex,
+  // Stopped because the cancel flag was set (ERROR_CANCELLED).
+  kCancelled,
+  // The library failed for another reason (ERROR_NOT_ENOUGH_MEMORY, ...).
+  kFailed,
 };
 
 class SearchEngine {
@@ -41,10 +64,24 @@ class SearchEngine {
   // Finds the first match at or after `start` (one byte later with
   // `skipOne`, unless `start` is the end of the text). On a match
   // MatchStart/MatchEnd hold its byte offsets.
-  [[nodiscard]] bool SearchForward(std::string_view text, int start, bool skipOne);
+  [[nodiscard]] MatchStatus FindForward(std::string_view text, int start, bool skipOne);
   // Finds the match that starts nearest at or before `start` (one byte
   // earlier with `skipOne`).
-  [[nodiscard]] bool SearchBackward(std::string_view text, int start, bool skipOne);
+  [[nodiscard]] MatchStatus FindBackward(std::string_view text, int start, bool skipOne);
+  // The same as a plain yes or no: anything but a match is false (the last
+  // error tells a search that gave up from a mismatch, which leaves
+  // ERROR_SUCCESS).
+  [[nodiscard]] bool SearchForward(std::string_view text, int start, bool skipOne) {
+    return FindForward(text, start, skipOne) == MatchStatus::kMatched;
+  }
+  [[nodiscard]] bool SearchBackward(std::string_view text, int start, bool skipOne) {
+    return FindBackward(text, start, skipOne) == MatchStatus::kMatched;
+  }
+
+  // A flag read while a text is searched (not only between notes): once it
+  // is set, the search in hand ends with kCancelled. Borrowed; null clears.
+  void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+  const std::atomic<bool>* CancelFlag() const { return cancel_; }
 
   // Whether `note` matches: its file name without folders and extension with
   // FindToFileName, otherwise its text (decrypted through the password
@@ -87,5 +124,6 @@ class SearchEngine {
   bool includeEncrypted_ = false;
   std::unique_ptr<Compiled> compiled_;
   PasswordManager* passwordManager_ = nullptr;
+  const std::atomic<bool>* cancel_ = nullptr;
   std::unique_ptr<NoteFileReader> reader_;  // the read buffer of SearchNote
 };

@@ -101,6 +101,9 @@ class Walker {
         return WalkResult::kFound;
       case kNoteNotMatched:
         return WalkResult::kNotFound;
+      case kNoteCancelled:
+        // Seen in the middle of the note: the walk ends at that note.
+        return WalkResult::kCancelled;
       default:
         return Fail(GetLastError());
     }
@@ -135,12 +138,18 @@ TreeWalkOutcome WalkTree(const TreeWalkRequest& request) {
     outcome.error = request.engine ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER;
   } else {
     working = request.startPath.substr(0, root.size() + 1);
+    // The flag is also read inside each note, so that one long note does not
+    // hold a cancelled walk.
+    request.engine->SetCancelFlag(request.cancel);
     request.engine->BeginNoteBatch();
     Walker walker(request, outcome, root.size());
     outcome.result =
         walker.Walk(working, std::u16string_view(request.startPath).substr(root.size() + 1));
   }
-  if (request.engine) request.engine->EndNoteBatch();
+  if (request.engine) {
+    request.engine->EndNoteBatch();
+    request.engine->SetCancelFlag(nullptr);
+  }
   outcome.workingPath = working;
   if (working.size() > root.size() + 1) outcome.reachedPath = working.substr(root.size() + 1);
   if (outcome.result == WalkResult::kError) SetLastError(outcome.error);

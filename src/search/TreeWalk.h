@@ -32,7 +32,8 @@ struct TreeWalkRequest {
   // Full path of the selected node; a folder's ends with "\". The root
   // folder itself (with its "\") starts at the first or last entry.
   std::u16string startPath;
-  // Read before each entry; may be null.
+  // Read before each entry and, through the engine, while a note is
+  // searched; may be null.
   const std::atomic<bool>* cancel = nullptr;
 };
 
@@ -45,7 +46,8 @@ struct TreeWalkOutcome {
   // The same path relative to the root folder (without its "\"): the path
   // the tree selects afterwards.
   std::u16string reachedPath;
-  // The system error code behind kError (also left as the last error).
+  // The system error code behind kError (also left as the last error):
+  // kErrorPatternTooComplex when the search gave up on the note reached.
   DWORD error = ERROR_SUCCESS;
   // How many note files were searched (for the command-line tool and the
   // benchmarks).

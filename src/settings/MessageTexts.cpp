@@ -1,4 +1,4 @@
-// The built-in English texts of the message table, numbers 1 to 287.
+// The built-in English texts of the message table, numbers 1 to 289.
 // "NerloMsg.txt" replaces them line by line, so the numbers must never move;
 // texts are kept exactly as the program has always shown them, spelling
 // included. Numbers 156 to 188 are menu texts with keyboard hints that the
@@ -298,5 +298,7 @@ const std::u16string_view kBuiltInMessageTexts[kBuiltInMessageCount + 1] = {
     /* 285 */ u"Save options failed. Change may not be reflected."sv,
     /* 286 */ u"Use random filename"sv,
     /* 287 */ u"When encrypting, generate file name by random number."sv,
+    /* 288 */ u"Pattern too complex. Search stopped."sv,
+    /* 289 */ u"Source folder must be inside the root folder."sv,
 };
 // clang-format on

@@ -347,8 +347,9 @@ bool SimpleEditor::Search(bool fromTop, bool forward, bool showMessage) {
     startByte = static_cast<int>(
         CountMultiByteBytes(text.view().substr(0, std::min<std::size_t>(start, text.size()))));
   }
-  const bool found = forward ? engine->SearchForward(bytes, startByte, skip)
-                             : engine->SearchBackward(bytes, startByte, skip);
+  const MatchStatus status = forward ? engine->FindForward(bytes, startByte, skip)
+                                     : engine->FindBackward(bytes, startByte, skip);
+  const bool found = status == MatchStatus::kMatched;
   if (found) {
     std::string_view all(bytes);
     const int from = static_cast<int>(CountWideChars(all.substr(0, engine->MatchStart())));
@@ -358,6 +359,10 @@ bool SimpleEditor::Search(bool fromTop, bool forward, bool showMessage) {
     cursor.setPosition(ToWidgetIndex(active_, to), QTextCursor::KeepAnchor);
     active_->setTextCursor(cursor);
     active_->ensureCursorVisible();
+  } else if (status == MatchStatus::kTooComplex) {
+    // Not "String not found": the note may hold a match the search gave up
+    // on.
+    ModalMessageBox(active_, Msg(288), kCaptionNerlo, MB_ICONWARNING);
   } else if (showMessage) {
     ModalMessageBox(active_, Msg(51), kCaptionNerlo, MB_ICONINFORMATION);
   }

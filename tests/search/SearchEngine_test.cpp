@@ -3,13 +3,17 @@
 // rejected patterns, and the note search by text and by file name.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
 #include "search/SearchEngine.h"
+#include "search/SearchErrors.h"
 #include "settings/Property.h"
 #include "store/MemoNote.h"
+#include "support/RunawayPatterns.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -52,6 +56,20 @@ TEST_F(SearchEngineTest, FoldsOnlyAsciiLetters) {
       {932, u"\uff41", "\x82\x60", false, false, 0, 0},  // full-width a vs A
       {932, u"\uff41", "\x82\x81", false, true, 0, 2},
       {932, u"a\uff41", "A\x82\x81", false, true, 0, 3},
+      // An inline (?i) folds by the same rule as the option.
+      {65001, u"(?i)abc", "xABCx", true, true, 1, 4},
+      {65001, u"(?i)caf\u00e9", "CAF\xC3\xA9", true, true, 0, 5},
+      {65001, u"(?i)caf\u00e9", "caf\xC3\x89", true, false, 0, 0},  // é vs É
+      {65001, u"(?i)\u0434", "\xD0\x94", true, false, 0, 0},        // д vs Д
+      {65001, u"(?i:\u0414)", "\xD0\xB4", true, false, 0, 0},       // Д vs д
+      {65001, u"(?i)\uff41", "\xEF\xBC\xA1", true, false, 0, 0},    // full-width a vs A
+      {65001, u"(?i)k", "\xE2\x84\xAA", true, false, 0, 0},         // Kelvin sign
+      {65001, u"(?i)[a-z]", "\xE2\x84\xAA", true, false, 0, 0},
+      {65001, u"(?i)ss", "\xC3\x9F", true, false, 0, 0},  // sharp s
+      {65001, u"[a-z]", "\xE2\x84\xAA", false, false, 0, 0},
+      {1252, u"(?i)\u00e9", "\xC9", true, false, 0, 0},
+      {1251, u"(?i)\u0434", "\xC4", true, false, 0, 0},
+      {932, u"(?i)\uff41", "\x82\x60", true, false, 0, 0},
   };
   for (const FoldCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "page " << c.codePage << " text " << c.text);
@@ -264,6 +282,63 @@ TEST_F(SearchNoteTest, FileNameOrText) {
     SCOPED_TRACE(testing::Message() << "file name " << c.fileName);
     EXPECT_EQ(Search(u"Work\\a.b.txt", c.pattern, c.fileName), c.expected);
   }
+}
+
+// What it must show: a pattern the library gives up on is an error with
+// its own code in every form of search (forward, backward, a note), never a
+// mismatch; a cancel flag ends a search inside a note that would otherwise
+// run on; a plain search is not disturbed by either.
+TEST_F(SearchNoteTest, GivingUpIsAnErrorNeverAMismatch) {
+  for (const RunawayPattern& c : RunawayPatterns()) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile("runaway.txt", c.note);
+    SearchEngine engine;
+    engine.Init(false, false, nullptr);
+    std::string error;
+    ASSERT_TRUE(engine.Prepare(c.pattern, true, error)) << error;
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(engine.FindForward(c.note, 0, false), MatchStatus::kTooComplex);
+    EXPECT_EQ(GetLastError(), kErrorPatternTooComplex);
+    // Backward from before the line that would match, down to the run.
+    EXPECT_EQ(engine.FindBackward(c.note, static_cast<int>(c.note.find('!')), false),
+              MatchStatus::kTooComplex);
+    std::unique_ptr<MemoNote> note = Note(u"runaway.txt");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(engine.SearchNote(*note), kNoteTooComplex);
+    EXPECT_EQ(GetLastError(), kErrorPatternTooComplex);
+  }
+}
+
+TEST_F(SearchEngineTest, CancelFlagEndsASearchInsideTheText) {
+  // Every start position runs to the end of the text: far more work than a
+  // text is allowed, so only the flag can end it with kCancelled.
+  const std::string text(4 << 20, 'a');
+  SearchEngine& engine = Compile(u"a.*z");
+  std::atomic<bool> cancel{false};
+  engine.SetCancelFlag(&cancel);
+  MatchStatus status = MatchStatus::kMatched;
+  std::thread search([&] { status = engine.FindForward(text, 0, false); });
+  cancel = true;
+  search.join();
+  EXPECT_EQ(status, MatchStatus::kCancelled);
+
+  // Backward, and with the flag already set.
+  EXPECT_EQ(engine.FindBackward(text, static_cast<int>(text.size()), false),
+            MatchStatus::kCancelled);
+  // Cleared, an ordinary search runs as ever.
+  cancel = false;
+  EXPECT_EQ(engine.FindForward("xaz", 0, false), MatchStatus::kMatched);
+  engine.SetCancelFlag(nullptr);
+  EXPECT_EQ(engine.FindForward("xaaa", 0, false), MatchStatus::kNotMatched);
+}
+
+TEST_F(SearchEngineTest, LongScanWithoutBacktrackingIsCutOff) {
+  // a.*z backtracks nowhere but rescans the rest of the text from each of
+  // its start positions: no retry limit stops it, the time allowed does.
+  const std::string text(2 << 20, 'a');
+  SearchEngine& engine = Compile(u"a.*z");
+  EXPECT_EQ(engine.FindForward(text, 0, false), MatchStatus::kTooComplex);
+  EXPECT_EQ(GetLastError(), kErrorPatternTooComplex);
 }
 
 TEST_F(SearchNoteTest, VanishedNoteIsUnreadable) {

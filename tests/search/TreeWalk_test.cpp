@@ -15,7 +15,9 @@
 #include "foundation/MessageBox.h"
 #include "foundation/Strings.h"
 #include "search/SearchEngine.h"
+#include "search/SearchErrors.h"
 #include "settings/Property.h"
+#include "support/RunawayPatterns.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -137,6 +139,32 @@ TEST_F(TreeWalkTest, CancelFlagStopsBeforeTheNextEntry) {
   TreeWalkOutcome outcome = Walk(u"B1.txt", true, false, &cancel);
   EXPECT_EQ(outcome.result, WalkResult::kCancelled);
   EXPECT_EQ(outcome.notesSearched, 0u);
+}
+
+TEST_F(TreeWalkTest, CancelReachesInsideALongNote) {
+  // The search of this note alone would run far past what a note is
+  // allowed; the flag, set as the walk reaches it, ends the walk there.
+  WriteHostFile("Alpha/big.txt", std::string(4 << 20, 'a'));
+  Compile(u"a.*z");
+  std::atomic<bool> cancel{false};
+  SetTreeWalkNoteHookForTesting([&cancel](std::u16string_view path) {
+    if (path.ends_with(u"big.txt")) cancel = true;
+  });
+  TreeWalkOutcome outcome = Walk(u"", true, false, &cancel);
+  SetTreeWalkNoteHookForTesting(nullptr);
+  EXPECT_EQ(outcome.result, WalkResult::kCancelled);
+  EXPECT_EQ(ToUtf8(outcome.reachedPath), "Alpha\\big.txt");
+  EXPECT_EQ(engine_.CancelFlag(), nullptr);  // the walk's flag is not left behind
+}
+
+TEST_F(TreeWalkTest, PatternGivenUpOnStopsTheWalkAtThatNote) {
+  const RunawayPattern c = RunawayPatterns().front();
+  WriteHostFile("Alpha/a.txt", c.note);
+  Compile(c.pattern);
+  TreeWalkOutcome outcome = Walk(u"", true, false);
+  EXPECT_EQ(outcome.result, WalkResult::kError);
+  EXPECT_EQ(ToUtf8(outcome.reachedPath), "Alpha\\a.txt");
+  EXPECT_EQ(outcome.error, kErrorPatternTooComplex);
 }
 
 TEST_F(TreeWalkTest, VanishedNoteStopsTheWalkThere) {

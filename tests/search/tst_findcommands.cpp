@@ -25,6 +25,7 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "shell/MainFrame.h"
+#include "support/RunawayPatterns.h"
 #include "support/TestSupport.h"
 #include "ui/CommandIds.h"
 #include "views/MemoManager.h"
@@ -420,6 +421,34 @@ class TestFindCommands : public QObject {
     // It still searches: from the tree, the next note after A\apple.txt.
     Command(kCmdFindNext, script);
     QCOMPARE(SelectedUri(), Uri("B/banana.txt"));
+  }
+
+  // A pattern the search gives up on: the tree search stops at that note
+  // with the note shown and "Pattern too complex", not "String not
+  // found"; the editor's own search says the same.
+  void patternTooComplex_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QByteArray>("note");
+    for (const RunawayPattern& c : RunawayPatterns()) {
+      QTest::newRow(c.name) << Q(c.pattern) << QByteArray::fromStdString(c.note);
+    }
+  }
+  void patternTooComplex() {
+    QFETCH(QString, pattern);
+    QFETCH(QByteArray, note);
+    SmallTree();
+    WriteNote("A/aaa.txt", note.toStdString());
+    MakeFrame();
+    ModalScript script;
+    FindFromTree({pattern}, script);
+    ExpectOneBox(boxes_.Take(), Q(Msg(288)), MB_ICONERROR);
+    QCOMPARE(SelectedUri(), Uri("A/aaa.txt"));
+
+    frame_->OpenNote(u"nerlo://default/A/aaa.txt", kOpenNoteForce);
+    QCOMPARE(frame_->ActivePane(), kPaneEditor);
+    script.Expect(QStringLiteral("Dialog121"), [pattern](QDialog* d) { AnswerFind(d, {pattern}); });
+    Command(kCmdFind, script);
+    ExpectOneBox(boxes_.Take(), Q(Msg(288)), MB_ICONWARNING);
   }
 
   // The selected note was deleted behind the tree's back.

@@ -33,19 +33,19 @@ class MessageTableTest : public TempDirTest {
   }
 };
 
-TEST_F(MessageTableTest, BuiltInTextsCoverNumbersOneTo287Only) {
+TEST_F(MessageTableTest, BuiltInTextsCoverNumbersOneTo289Only) {
   const MessageTable& table = MessageTable::Instance();
   EXPECT_EQ(table.Get(0), nullptr);
-  EXPECT_EQ(table.Get(288), nullptr);
+  EXPECT_EQ(table.Get(290), nullptr);
   EXPECT_EQ(table.Get(-1), nullptr);
   EXPECT_TRUE(table.Text(0).empty());
   int present = 0;
-  for (int n = 1; n <= 287; ++n) {
+  for (int n = 1; n <= 289; ++n) {
     ASSERT_NE(table.Get(n), nullptr) << n;
     if (!table.Text(n).empty()) ++present;
   }
-  EXPECT_EQ(present, 287);  // every built-in text has content
-  EXPECT_EQ(MessageTable::kCount, 287);
+  EXPECT_EQ(present, 289);  // every built-in text has content
+  EXPECT_EQ(MessageTable::kCount, 289);
 }
 
 TEST_F(MessageTableTest, BuiltInTextsMatchTheTable) {
@@ -157,13 +157,15 @@ TEST_P(MessageFileTest, AppliesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Rules, MessageFileTest, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MessageTableTest, ThreeHundredLinesChangeOnlyTheFirst287) {
+TEST_F(MessageTableTest, ThreeHundredLinesChangeOnlyTheTableNumbers) {
+  constexpr int last = MessageTable::kCount;
+  static_assert(last < 300);
   std::string bytes;
   for (int i = 1; i <= 300; ++i) bytes += "L" + std::to_string(i) + "\r\n";
   ASSERT_TRUE(Apply(bytes));
   EXPECT_EQ(MessageTable::Instance().Text(1), u"L1"sv);
-  EXPECT_EQ(MessageTable::Instance().Text(287), u"L287"sv);
-  EXPECT_EQ(MessageTable::Instance().Get(288), nullptr);
+  EXPECT_EQ(MessageTable::Instance().Text(last), FromUtf8("L" + std::to_string(last)));
+  EXPECT_EQ(MessageTable::Instance().Get(last + 1), nullptr);
 }
 
 TEST_F(MessageTableTest, InvalidFileChangesNothing) {

@@ -6,6 +6,7 @@
 #include "crypt/PasswordManager.h"
 #include "foundation/Strings.h"
 #include "search/SearchEngine.h"
+#include "search/SearchErrors.h"
 #include "search/dialogs/FindDialog.h"
 #include "search/dialogs/FindHost.h"
 #include "search/dialogs/SearchProgressDialog.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr std::u16string_view kCaption = u"Nerlo";
 constexpr std::u16string_view kNoteRepository = u"default";
+constexpr int kMsgPatternTooComplex = 288;  // "Pattern too complex. Search stopped."
 
 // The editor's own search, with or without its not-found message.
 bool SearchEditor(MemoManager& manager, bool fromTop, bool forward, bool showMessage) {
@@ -131,7 +133,12 @@ int SearchTree(FindHost& host, bool forward, bool skipFirst) {
       ModalMessageBox(host.DialogOwner(), Msg(51), kCaption, MB_ICONINFORMATION);
       break;
     case WalkResult::kError: {
-      const std::u16string text = FormatW(Msg(80), {static_cast<unsigned long>(outcome.error)});
+      // A pattern the search gave up on is no failure to read the note: the
+      // note is shown and the pattern named as the cause.
+      const std::u16string text =
+          outcome.error == kErrorPatternTooComplex
+              ? std::u16string(Msg(kMsgPatternTooComplex))
+              : FormatW(Msg(80), {static_cast<unsigned long>(outcome.error)});
       tree->ShowItemByPath(outcome.reachedPath, true, true);
       ModalMessageBox(host.DialogOwner(), text, kCaption, MB_ICONERROR);
       break;
