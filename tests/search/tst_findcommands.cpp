@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "platform/Win32.h"
 #include "search/SearchEngine.h"
+#include "search/dialogs/FindDialog.h"
 #include "search/TreeWalk.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
@@ -204,6 +205,8 @@ class TestFindCommands : public QObject {
     QVERIFY(key.Flush());
     // A box left by a test that failed early must not count in the next one.
     boxes_.Take();
+    // Each case answers the Find dialog from its first state.
+    FindDialog::ResetSessionOptionsForTesting();
     boxes_.Install();
   }
   void cleanup() {

@@ -58,6 +58,7 @@ class TestFindDialog : public QObject {
     qputenv("NERLO_REGISTRY", QByteArray::fromStdString(dir_ + "/registry.reg"));
     // A panel of 80 pixels, down: the dialog raises it and lowers it again.
     SipState::Instance().SetForTesting(true, false, 80);
+    FindDialog::ResetSessionOptionsForTesting();
   }
   void cleanup() {
     SipState::Instance().ResetForTesting();
@@ -115,6 +116,47 @@ class TestFindDialog : public QObject {
     SipInfo sip;
     QVERIFY(GetSipInfo(&sip));
     QVERIFY(!sip.on);
+  }
+
+  // The dialog opens again with the options confirmed last; the editor's
+  // dialog changes only the case option.
+  void optionsKeptForTheSession() {
+    QVERIFY(RunOnce(true, {QStringLiteral("a"), true, true, false, true}) == IDOK);
+    FindOptions chosen;
+    bool checkedAgain = false;
+    RunOnce(false, {QStringLiteral("b"), false}, [&](QDialog* d) {
+      checkedAgain = Control<QAbstractButton>(d, FindDialog::kCaseSensitiveId)->isChecked() &&
+                     Control<QAbstractButton>(d, FindDialog::kIncludeEncryptedId)->isChecked() &&
+                     !Control<QAbstractButton>(d, FindDialog::kFileNameId)->isChecked() &&
+                     Control<QAbstractButton>(d, FindDialog::kUpId)->isChecked();
+    });
+    QVERIFY(checkedAgain);
+    bool lastSeen = false;
+    RunOnce(true, {QStringLiteral("c"), false, true, false, true}, [&](QDialog* d) {
+      lastSeen = !Control<QAbstractButton>(d, FindDialog::kCaseSensitiveId)->isChecked() &&
+                 Control<QAbstractButton>(d, FindDialog::kIncludeEncryptedId)->isChecked();
+    }, &chosen);
+    QVERIFY(lastSeen);
+    QVERIFY(chosen.includeEncrypted);
+  }
+
+  // A history entry that starts with the typed text is not completed into
+  // the field: what is typed is what is searched for and stored.
+  void typedTextNotCompleted() {
+    RunOnce(true, {QStringLiteral("meeting")});
+    FindOptions chosen;
+    ModalScript script;
+    script.Expect(QStringLiteral("Dialog121"), [&](QDialog* d) {
+      auto* combo = Control<QComboBox>(d, FindDialog::kComboId);
+      combo->lineEdit()->clear();
+      QTest::keyClicks(combo->lineEdit(), QStringLiteral("mee"));
+      QCOMPARE(combo->lineEdit()->text(), QStringLiteral("mee"));
+      QTest::mouseClick(Control<QPushButton>(d, 1), Qt::LeftButton);
+    });
+    FindDialog dialog(true);
+    QCOMPARE(dialog.Run(nullptr), IDOK);
+    QCOMPARE(Q(dialog.Options().text), QStringLiteral("mee"));
+    QCOMPARE(StoredHistory().front(), std::u16string(u"mee"));
   }
 
   void emptyStringDoesNothing() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "search/dialogs/FindDialog.h"
 #include "foundation/Strings.h"
 #include "platform/Registry.h"
 #include "platform/Win32.h"
@@ -91,6 +92,7 @@ class TestUsability : public QObject {
 
  private slots:
   void init() {
+    FindDialog::ResetSessionOptionsForTesting();
     dir_ = MakeTempDir();
     root_ = dir_ + "/notes";
     fs::create_directories(root_);

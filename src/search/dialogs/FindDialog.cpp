@@ -38,6 +38,13 @@ void SetChecked(QDialog* dialog, int id, bool checked) {
   if (auto* button = DialogItemAs<QAbstractButton>(dialog, id)) button->setChecked(checked);
 }
 
+// The check boxes and the direction as last confirmed (the text is the
+// history's). A second Ctrl+F must not silently drop "Include encrypted".
+FindOptions& SessionOptions() {
+  static FindOptions options;
+  return options;
+}
+
 }  // namespace
 
 int FindDialog::Run(QWidget* owner) {
@@ -63,14 +70,20 @@ void FindDialog::OnInit(QDialog* dialog) {
     combo->setFocus();
     if (combo->lineEdit()) combo->lineEdit()->selectAll();
   }
-  for (int id : {kCaseSensitiveId, kIncludeEncryptedId, kFileNameId}) SetChecked(dialog, id, false);
-  SetChecked(dialog, kDownId, true);
+  const FindOptions& last = SessionOptions();
+  SetChecked(dialog, kCaseSensitiveId, last.caseSensitive);
+  SetChecked(dialog, kIncludeEncryptedId, last.includeEncrypted);
+  SetChecked(dialog, kFileNameId, last.findToFileName);
+  SetChecked(dialog, kUpId, last.up);
+  SetChecked(dialog, kDownId, !last.up);
   // Encrypted notes, file names and the direction only mean something for
   // a walk over the tree; the editor searches its own text forward.
   for (int id : {kIncludeEncryptedId, kFileNameId, kUpId, kDownId}) {
     if (QWidget* item = DialogItem(dialog, id)) item->setEnabled(listMode_);
   }
 }
+
+void FindDialog::ResetSessionOptionsForTesting() { SessionOptions() = FindOptions(); }
 
 bool FindDialog::OnOK() {
   QDialog* dialog = Window();
@@ -85,6 +98,14 @@ bool FindDialog::OnOK() {
   options_.includeEncrypted = listMode_ && IsChecked(dialog, kIncludeEncryptedId);
   options_.findToFileName = listMode_ && IsChecked(dialog, kFileNameId);
   options_.up = listMode_ && IsChecked(dialog, kUpId);
+  // The editor's dialog can only change the case option.
+  FindOptions& last = SessionOptions();
+  last.caseSensitive = options_.caseSensitive;
+  if (listMode_) {
+    last.includeEncrypted = options_.includeEncrypted;
+    last.findToFileName = options_.findToFileName;
+    last.up = options_.up;
+  }
   // A history that cannot be written costs the user nothing but the list;
   // the search itself goes on.
   (void)SaveHistory(combo, kHistoryValue, text, kSearchHistoryLimit);

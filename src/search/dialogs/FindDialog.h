@@ -37,6 +37,9 @@ class FindDialog : public ModalDialog {
   // IDCANCEL. On OK the history is written at once.
   int Run(QWidget* owner);
   const FindOptions& Options() const { return options_; }
+  // The dialog opens with the options confirmed last in this run of the
+  // program (all off at first); tests start from that state again.
+  static void ResetSessionOptionsForTesting();
 
  protected:
   void OnInit(QDialog* dialog) override;

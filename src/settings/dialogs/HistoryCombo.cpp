@@ -19,7 +19,13 @@ void LoadHistory(QComboBox* combo, std::u16string_view valueName) {
   // What is typed stays as typed: with Qt's case-blind completer, Enter
   // would swap "MEETING" for a history entry "meeting" (and a folder for
   // another one that differs only in case).
-  if (QCompleter* completer = combo->completer()) completer->setCaseSensitivity(Qt::CaseSensitive);
+  // Nor is a typed text ever completed inline: "mee" and OK must store
+  // "mee", not the "meeting" the completer had appended (and "\\" must not
+  // become a whole root folder). Matches are offered in a popup only.
+  if (QCompleter* completer = combo->completer()) {
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+  }
   HistoryList list;
   LoadHistory(&list, valueName);
   if (list.entries.empty()) return;
