@@ -1,8 +1,13 @@
 #include "crypt/CryptManager.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "crypt/Gcrypt.h"
 #include "foundation/MessageBox.h"
@@ -17,19 +22,6 @@ constexpr std::uint8_t kIv[CryptManager::kBlockSize] = {'K', 'E', 'T', 'R', 'A',
 constexpr std::size_t kFixedSize = 40;
 // N is stored in 32 bits and the container must stay below 4 GiB.
 constexpr std::size_t kMaxPlain = 0xFFFFFFFFu - 2 * kFixedSize;
-// Decryption works on chunks of this many bytes: one library call per chunk
-// and a copy of its ciphertext for the chaining, small enough for the stack
-// and the first-level cache.
-constexpr std::size_t kChunk = 16 * 1024;
-
-inline void XorBlock(std::uint8_t* dst, const std::uint8_t* src) {
-  std::uint64_t a, b;
-  std::memcpy(&a, dst, 8);
-  std::memcpy(&b, src, 8);
-  a ^= b;
-  std::memcpy(dst, &a, 8);
-}
-
 bool Fail(DWORD code) {
   SetLastError(code);
   return false;
@@ -83,6 +75,93 @@ bool ReadFully(HANDLE h, std::uint8_t* buffer, std::size_t n, std::size_t* got) 
   return true;
 }
 
+// Big containers are decrypted in pieces on several threads: CBC decryption
+// of a block needs only its own ciphertext and the block before, so each
+// piece starts from the ciphertext block in front of it. This thread takes
+// the digest of the pieces in order as they are done, so the (serial) MD5
+// runs alongside the decryption instead of after it.
+constexpr std::size_t kPiece = 256 * 1024;
+constexpr std::size_t kParallelFrom = 4 * kPiece;
+constexpr unsigned kMaxDecryptThreads = 4;
+
+struct PieceJob {
+  const std::uint8_t* key;
+  std::uint8_t* data;
+  std::size_t whole;
+  std::vector<std::uint8_t> ivs;  // 8 bytes per piece, taken before any is decrypted
+  std::atomic<std::size_t> next{0};
+  std::unique_ptr<std::atomic<int>[]> state;  // 0 waiting, 1 decrypted, 2 failed
+  std::atomic<DWORD> error{ERROR_SUCCESS};
+
+  std::size_t Count() const { return (whole + kPiece - 1) / kPiece; }
+
+  void Run() {
+    BlowfishCbc cipher;
+    const bool ready = cipher.SetKey(key, CryptManager::kKeySize, ivs.data());
+    if (!ready) error.store(GetLastError());
+    // A thread that cannot decrypt still marks the pieces it takes, so the
+    // digest thread never waits for a piece nobody works on.
+    for (std::size_t i; (i = next.fetch_add(1)) < Count();) {
+      const std::size_t off = i * kPiece;
+      const std::size_t len = std::min(kPiece, whole - off);
+      const bool ok = ready && cipher.SetIv(ivs.data() + 8 * i) && cipher.Decrypt(data + off, len);
+      if (!ok && ready) error.store(GetLastError());
+      state[i].store(ok ? 1 : 2, std::memory_order_release);
+      state[i].notify_one();
+    }
+  }
+};
+
+// Decrypts the whole blocks of the record in place and puts MD5 of its n
+// text bytes (from offset 24) into `digest`. False with the last error set.
+bool DecryptInPieces(const std::uint8_t* key, std::uint8_t* data, std::size_t whole, std::size_t n,
+                     std::uint8_t* digest) {
+  PieceJob job;
+  job.key = key;
+  job.data = data;
+  job.whole = whole;
+  const std::size_t count = job.Count();
+  try {
+    job.ivs.resize(8 * count);
+    job.state = std::make_unique<std::atomic<int>[]>(count);
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  std::memcpy(job.ivs.data(), kIv, 8);
+  for (std::size_t i = 1; i < count; ++i) std::memcpy(&job.ivs[8 * i], data + i * kPiece - 8, 8);
+
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned wanted = std::min<unsigned>(
+      {kMaxDecryptThreads, cores > 1 ? cores - 1 : 1u, static_cast<unsigned>(count)});
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < wanted; ++t) {
+    try {
+      threads.emplace_back([&job] { job.Run(); });
+    } catch (const std::system_error&) {
+      break;  // fewer threads; with none this thread decrypts alone below
+    }
+  }
+  if (threads.empty()) job.Run();
+
+  Md5Stream md5;
+  bool ok = md5.Begin();
+  const std::size_t textEnd = CryptManager::kRecordHead + n;
+  for (std::size_t i = 0; i < count; ++i) {
+    job.state[i].wait(0, std::memory_order_acquire);
+    if (job.state[i].load(std::memory_order_acquire) != 1) ok = false;
+    if (!ok) continue;  // still wait for every piece before the threads end
+    const std::size_t from = std::max(i * kPiece, CryptManager::kRecordHead);
+    const std::size_t to = std::min((i + 1) * kPiece, textEnd);
+    if (from < to) md5.Write(data + from, to - from);
+  }
+  for (std::thread& t : threads) t.join();
+  if (!ok) {
+    DWORD error = job.error.load();
+    return Fail(error == ERROR_SUCCESS ? ERROR_INVALID_FUNCTION : error);
+  }
+  return md5.Finish(digest);
+}
+
 }  // namespace
 
 CryptManager::CryptManager() = default;
@@ -101,11 +180,11 @@ bool CryptManager::Init(const void* password, std::size_t length) {
 bool CryptManager::MakeContext() {
   cipher_.reset();
   try {
-    cipher_ = std::make_unique<BlowfishEcb>();
+    cipher_ = std::make_unique<BlowfishCbc>();
   } catch (const std::bad_alloc&) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY);
   }
-  if (!cipher_->SetKey(key_, kKeySize)) {
+  if (!cipher_->SetKey(key_, kKeySize, kIv)) {
     cipher_.reset();
     return false;
   }
@@ -115,44 +194,18 @@ bool CryptManager::MakeContext() {
 bool CryptManager::Encrypt(std::uint8_t* buffer, std::size_t n) {
   if (n == 0) return Fail(ERROR_INVALID_PARAMETER);
   if (!MakeContext()) return false;
-  std::uint8_t reg[kBlockSize];
-  std::memcpy(reg, kIv, kBlockSize);
-  // CBC encryption is serial: each block needs the one before it.
-  for (std::size_t off = 0; off < n; off += kBlockSize) {
-    std::size_t len = n - off < kBlockSize ? n - off : kBlockSize;
-    // Bytes missing from a short last block count as zero.
-    for (std::size_t i = 0; i < len; ++i) reg[i] ^= buffer[off + i];
-    if (!cipher_->Encrypt(reg, kBlockSize)) {
-      SecureZero(reg, sizeof reg);
-      return false;
-    }
-    std::memcpy(buffer + off, reg, kBlockSize);
-  }
-  SecureZero(reg, sizeof reg);
-  return true;
+  // Bytes missing from a short last block count as zero; the buffer has
+  // room for the whole block, which the ciphertext fills.
+  const std::size_t whole = (n + kBlockSize - 1) / kBlockSize * kBlockSize;
+  std::memset(buffer + n, 0, whole - n);
+  return cipher_->Encrypt(buffer, whole);
 }
 
 bool CryptManager::DecryptBlocks(std::uint8_t* buffer, std::size_t n) {
   if (n == 0) return Fail(ERROR_INVALID_PARAMETER);
   if (!MakeContext()) return false;
-  std::uint8_t reg[kBlockSize];
-  std::memcpy(reg, kIv, kBlockSize);
-  // Only ciphertext passes through here, but the plain text is built in
-  // `buffer`, which the caller wipes.
-  std::uint8_t cipherCopy[kChunk];
-  std::size_t whole = n - n % kBlockSize;
-  for (std::size_t off = 0; off < whole; off += kChunk) {
-    std::size_t len = whole - off < kChunk ? whole - off : kChunk;
-    std::uint8_t* out = buffer + off;
-    std::memcpy(cipherCopy, out, len);
-    // The blocks are independent under the bare cipher: one call per chunk.
-    if (!cipher_->Decrypt(out, cipherCopy, len)) return false;
-    XorBlock(out, reg);
-    for (std::size_t b = kBlockSize; b < len; b += kBlockSize)
-      XorBlock(out + b, cipherCopy + b - kBlockSize);
-    std::memcpy(reg, cipherCopy + len - kBlockSize, kBlockSize);
-  }
-  return true;
+  const std::size_t whole = n - n % kBlockSize;
+  return whole == 0 || cipher_->Decrypt(buffer, whole);
 }
 
 bool CryptManager::EncryptAndStore(const void* bytes, std::size_t n, std::u16string_view path) {
@@ -207,18 +260,36 @@ bool CryptManager::LoadAndDecrypt(std::u16string_view path, SecureBytes* plain) 
   std::size_t body = size > kHeaderSize ? size - kHeaderSize : 0;
   if (body < kRecordHead || n > body - kRecordHead) return Fail(ERROR_INVALID_DATA);
 
-  SecureBytes work;
+  // The record is read and decrypted in the caller's buffer, and the text
+  // moved to its front: no second buffer of the note's size. Every failure
+  // below clears the buffer, which wipes what it held.
+  SecureBytes& work = *plain;
   if (!Resize(work, body)) return false;
-  if (!ReadFully(h, work.data(), body, &got)) return false;
+  if (!ReadFully(h, work.data(), body, &got)) {
+    work.clear();
+    return false;
+  }
   // The file may have shrunk since its size was taken: judge by what was read.
-  if (got < kRecordHead || n > got - kRecordHead) return Fail(ERROR_INVALID_DATA);
-  if (!DecryptBlocks(work.data(), got)) return false;
-
+  if (got < kRecordHead || n > got - kRecordHead) {
+    work.clear();
+    return Fail(ERROR_INVALID_DATA);
+  }
   std::uint8_t digest[kMd5Size];
-  if (!Md5(work.data() + kRecordHead, n, digest)) return false;
-  if (std::memcmp(digest, work.data() + 8, kMd5Size) != 0) return Fail(ERROR_INVALID_PASSWORD);
-  if (!Resize(*plain, n)) return false;
-  if (n) std::memcpy(plain->data(), work.data() + kRecordHead, n);
+  const bool decrypted =
+      got >= kParallelFrom
+          ? DecryptInPieces(key_, work.data(), got - got % kBlockSize, n, digest)
+          : DecryptBlocks(work.data(), got) && Md5(work.data() + kRecordHead, n, digest);
+  if (!decrypted) {
+    work.clear();
+    return false;
+  }
+  if (std::memcmp(digest, work.data() + 8, kMd5Size) != 0) {
+    work.clear();
+    return Fail(ERROR_INVALID_PASSWORD);
+  }
+  if (n) std::memmove(work.data(), work.data() + kRecordHead, n);
+  // Shrinking zeroes the bytes behind the text (the digest and the fill).
+  work.resize(n);
   return true;
 }
 

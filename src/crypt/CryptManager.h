@@ -1,9 +1,10 @@
 // The "BF01" container of encrypted notes: magic, plaintext length N, and the
 // Blowfish-CBC encryption of (8 random bytes, MD5 of the plaintext, the
 // plaintext, zeros up to a block). The key is the MD5 digest of the password;
-// the chaining register starts from "KETRAMUN" for every buffer. The library
-// gives us only the single-block cipher and MD5: chaining, padding and the
-// container are done here.
+// the chaining register starts from "KETRAMUN" for every buffer. The
+// library's CBC mode chains the blocks (its bulk path decrypts several
+// blocks at once); the key derivation, the zero fill of the last block and
+// the container are done here.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 
 #include "foundation/SecureBuffer.h"
 
-class BlowfishEcb;
+class BlowfishCbc;
 
 class CryptManager {
  public:
@@ -59,6 +60,6 @@ class CryptManager {
  private:
   bool MakeContext();
 
-  std::unique_ptr<BlowfishEcb> cipher_;
+  std::unique_ptr<BlowfishCbc> cipher_;
   std::uint8_t key_[kKeySize] = {};
 };

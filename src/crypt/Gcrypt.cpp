@@ -2,6 +2,7 @@
 
 #include <gcrypt.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "platform/Win32.h"
@@ -101,4 +102,73 @@ bool BlowfishEcb::Decrypt(std::uint8_t* out, const std::uint8_t* in, std::size_t
   if (!handle_) return Fail(GPG_ERR_INV_ARG);
   gcry_error_t err = gcry_cipher_decrypt(Handle(handle_), out, n, in, n);
   return err ? Fail(err) : true;
+}
+
+BlowfishCbc::~BlowfishCbc() { Close(); }
+
+void BlowfishCbc::Close() {
+  if (handle_) gcry_cipher_close(Handle(handle_));
+  handle_ = nullptr;
+}
+
+bool BlowfishCbc::SetKey(const std::uint8_t* key, std::size_t length, const std::uint8_t* iv) {
+  Close();
+  if (!GcryptReady()) return false;
+  gcry_cipher_hd_t h = nullptr;
+  gcry_error_t err = gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_CBC, 0);
+  if (err) return Fail(err);
+  handle_ = h;
+  err = gcry_cipher_setkey(h, key, length);
+  if (!err) err = gcry_cipher_setiv(h, iv, kBlock);
+  if (err) {
+    Close();
+    return Fail(err);
+  }
+  return true;
+}
+
+bool BlowfishCbc::SetIv(const std::uint8_t* iv) {
+  if (!handle_) return Fail(GPG_ERR_INV_ARG);
+  gcry_error_t err = gcry_cipher_setiv(Handle(handle_), iv, kBlock);
+  return err ? Fail(err) : true;
+}
+
+bool BlowfishCbc::Encrypt(std::uint8_t* data, std::size_t n) {
+  if (!handle_) return Fail(GPG_ERR_INV_ARG);
+  gcry_error_t err = gcry_cipher_encrypt(Handle(handle_), data, n, nullptr, 0);
+  return err ? Fail(err) : true;
+}
+
+bool BlowfishCbc::Decrypt(std::uint8_t* data, std::size_t n) {
+  if (!handle_) return Fail(GPG_ERR_INV_ARG);
+  gcry_error_t err = gcry_cipher_decrypt(Handle(handle_), data, n, nullptr, 0);
+  return err ? Fail(err) : true;
+}
+
+Md5Stream::~Md5Stream() {
+  // gcry_md_close wipes the context, which holds a piece of the text.
+  if (handle_) gcry_md_close(static_cast<gcry_md_hd_t>(handle_));
+}
+
+bool Md5Stream::Begin() {
+  if (!GcryptReady()) return false;
+  gcry_md_hd_t h = nullptr;
+  gcry_error_t err = gcry_md_open(&h, GCRY_MD_MD5, 0);
+  if (err) return Fail(err);
+  handle_ = h;
+  return true;
+}
+
+void Md5Stream::Write(const void* data, std::size_t n) {
+  if (handle_ && n) gcry_md_write(static_cast<gcry_md_hd_t>(handle_), data, n);
+}
+
+bool Md5Stream::Finish(std::uint8_t* digest) {
+  if (!handle_) return Fail(GPG_ERR_INV_ARG);
+  auto h = static_cast<gcry_md_hd_t>(handle_);
+  const unsigned char* result = gcry_md_read(h, GCRY_MD_MD5);
+  if (result) std::memcpy(digest, result, kMd5Size);
+  gcry_md_close(h);
+  handle_ = nullptr;
+  return result ? true : Fail(GPG_ERR_INV_ARG);
 }

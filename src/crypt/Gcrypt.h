@@ -1,6 +1,7 @@
 // The one place that talks to libgcrypt: initialisation, MD5, random bytes
-// and the Blowfish block cipher in ECB form (each 8-byte block on its own;
-// any chaining is done by the callers). Library errors become Win32 codes.
+// and the Blowfish block cipher, in ECB form (each 8-byte block on its own,
+// for the known-answer test) and in CBC form (the library chains the blocks
+// itself and decrypts several at once). Library errors become Win32 codes.
 #pragma once
 
 #include <cstddef>
@@ -35,4 +36,48 @@ class BlowfishEcb {
  private:
   void Close();
   void* handle_ = nullptr;  // gcry_cipher_hd_t, kept opaque so gcrypt.h stays here
+};
+
+// Blowfish in CBC mode: the chaining register starts from the vector given
+// to SetKey and carries on from call to call, so a buffer may be passed in
+// pieces. No padding: every call takes whole blocks.
+class BlowfishCbc {
+ public:
+  static constexpr std::size_t kBlock = 8;
+
+  BlowfishCbc() = default;
+  ~BlowfishCbc();
+  BlowfishCbc(const BlowfishCbc&) = delete;
+  BlowfishCbc& operator=(const BlowfishCbc&) = delete;
+
+  // Opens the cipher, runs the key set-up and loads the 8-byte vector; false
+  // (last error set) when a step fails.
+  [[nodiscard]] bool SetKey(const std::uint8_t* key, std::size_t length, const std::uint8_t* iv);
+  // Restarts the chaining from another 8-byte vector (for a piece of a
+  // buffer decrypted on its own: the ciphertext block before it).
+  [[nodiscard]] bool SetIv(const std::uint8_t* iv);
+  // In place over n bytes, n a multiple of 8.
+  [[nodiscard]] bool Encrypt(std::uint8_t* data, std::size_t n);
+  [[nodiscard]] bool Decrypt(std::uint8_t* data, std::size_t n);
+
+ private:
+  void Close();
+  void* handle_ = nullptr;  // gcry_cipher_hd_t
+};
+
+// MD5 fed in pieces, for a digest taken while the data is still arriving.
+class Md5Stream {
+ public:
+  Md5Stream() = default;
+  ~Md5Stream();
+  Md5Stream(const Md5Stream&) = delete;
+  Md5Stream& operator=(const Md5Stream&) = delete;
+
+  [[nodiscard]] bool Begin();
+  void Write(const void* data, std::size_t n);
+  // The digest of everything written (16 bytes); the stream is closed.
+  [[nodiscard]] bool Finish(std::uint8_t* digest);
+
+ private:
+  void* handle_ = nullptr;  // gcry_md_hd_t
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "crypt/Gcrypt.h"
 #include "foundation/MessageBox.h"
 #include "platform/Win32.h"
 #include "support/TestSupport.h"
@@ -73,6 +74,25 @@ TEST_F(CryptManagerTest, DamagedContentReadsAsWrongPassword) {
   SecureBytes plain;
   EXPECT_FALSE(crypt.LoadAndDecrypt(Path("bad.chi"), &plain));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
+}
+
+// A big note goes through the decryption in pieces: damage in its last
+// piece and a wrong password are told the same way, and nothing is kept.
+TEST_F(CryptManagerTest, BigNoteDamageAndWrongPasswordAreTold) {
+  const std::string text((2 << 20) + 3, 'q');
+  ASSERT_TRUE(crypt.EncryptAndStore(text.data(), text.size(), Path("big.chi")));
+  std::string bytes = ReadHostFile("big.chi");
+  bytes[bytes.size() - 20] ^= 1;
+  WriteHostFile("bad.chi", bytes);
+  SecureBytes plain;
+  EXPECT_FALSE(crypt.LoadAndDecrypt(Path("bad.chi"), &plain));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
+  EXPECT_TRUE(plain.empty());
+  CryptManager other;
+  ASSERT_TRUE(other.Init("px", 2));
+  EXPECT_FALSE(other.LoadAndDecrypt(Path("big.chi"), &plain));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
+  EXPECT_TRUE(plain.empty());
 }
 
 TEST_F(CryptManagerTest, MissingFileKeepsTheOpenError) {
@@ -156,9 +176,48 @@ TEST_P(ContainerSizeTest, RoundTripsWithTheFileSizeOfTheFormat) {
   EXPECT_EQ(plain.data()[n], 0);
 }
 
-// 16 KiB + a bit crosses the decryption's chunk boundary.
+// Sizes around a block, several blocks beyond what the library takes in
+// one bulk step, and big notes, which are decrypted in pieces on several
+// threads.
 INSTANTIATE_TEST_SUITE_P(Sizes, ContainerSizeTest,
-                         ::testing::Values(0, 1, 5, 7, 8, 9, 16, 1000, 16 * 1024 + 13, 100000));
+                         ::testing::Values(0, 1, 5, 7, 8, 9, 16, 1000, 16 * 1024 + 13, 100000,
+                                           (1 << 20) - 24, (1 << 20) + 13, (3 << 20) + 5));
+
+// ---------------------------------------------------------------- chaining
+
+// CBC done block by block over the bare cipher, the textbook way: the
+// library's chaining (several blocks at a time) must give the same bytes.
+class ChainingTest : public CryptManagerTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ChainingTest, EncryptAndDecryptMatchBlockByBlockChaining) {
+  const std::size_t n = GetParam();
+  std::uint8_t key[kMd5Size];
+  ASSERT_TRUE(Md5("pw", 2, key));
+  BlowfishEcb bf;
+  ASSERT_TRUE(bf.SetKey(key, sizeof key));
+  const std::size_t whole = (n + 7) / 8 * 8;
+  std::vector<std::uint8_t> plain(whole, 0);
+  for (std::size_t i = 0; i < n; ++i) plain[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  // The reference: x = plain XOR register, encrypt x, the result is the
+  // next register; the register starts from "KETRAMUN".
+  std::vector<std::uint8_t> expected = plain;
+  std::uint8_t reg[8] = {'K', 'E', 'T', 'R', 'A', 'M', 'U', 'N'};
+  for (std::size_t off = 0; off < whole; off += 8) {
+    for (int i = 0; i < 8; ++i) reg[i] ^= expected[off + i];
+    ASSERT_TRUE(bf.Encrypt(reg, 8));
+    std::memcpy(expected.data() + off, reg, 8);
+  }
+
+  std::vector<std::uint8_t> buffer(whole, 0xEE);  // the fill must not leak in
+  std::memcpy(buffer.data(), plain.data(), n);
+  ASSERT_TRUE(crypt.Encrypt(buffer.data(), n));
+  EXPECT_EQ(buffer, expected);
+  ASSERT_TRUE(crypt.DecryptBlocks(buffer.data(), whole));
+  EXPECT_EQ(buffer, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ChainingTest,
+                         ::testing::Values(1, 8, 15, 16, 24, 31, 32, 33, 64, 4097, 65536 + 3));
 
 // ---------------------------------------------------------------- malformed files
 
