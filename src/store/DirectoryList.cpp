@@ -4,6 +4,7 @@
 
 #include "foundation/NoteType.h"
 #include "foundation/Strings.h"
+#include "platform/FolderEntries.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 
@@ -22,59 +23,72 @@ void DirectoryList::Free() {
   pool_.shrink_to_fit();
 }
 
-bool DirectoryList::AddText(std::u16string_view text, std::uint32_t& offset) {
-  offset = static_cast<std::uint32_t>(pool_.size());
+DirectoryList::Text DirectoryList::AddText(std::u16string_view text) {
+  Text added{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(text.size())};
   pool_ += text;
-  pool_ += u'\0';
-  return true;
+  return added;
 }
 
-std::u16string_view DirectoryList::PoolText(std::uint32_t offset) const {
-  return std::u16string_view(pool_.c_str() + offset);
+std::u16string_view DirectoryList::PoolText(Text text) const {
+  return std::u16string_view(pool_.data() + text.offset, text.length);
 }
 
 bool DirectoryList::Load(std::u16string_view pattern) {
   entries_.clear();
   pool_.clear();
-  WIN32_FIND_DATAW data;
-  HFIND find = FindFirstFileW(pattern, &data);
-  // A missing folder lists nothing.
-  if (!find) return true;
+  const std::size_t slash = pattern.find_last_of(u"\\/");
+  const std::u16string_view names =
+      slash == std::u16string_view::npos ? pattern : pattern.substr(slash + 1);
+  if (names != u"*.*" && names != u"*") {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const std::u16string_view folderPath =
+      slash == std::u16string_view::npos ? std::u16string_view(u".") : pattern.substr(0, slash + 1);
 
   bool ok = true;
-  do {
-    const std::u16string& name = data.cFileName;
-    if (name == u"." || name == u"..") continue;
-    bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  std::u16string location;
+  const bool listed = ListFolderEntries(folderPath, [&](const FolderEntry& found) {
+    const std::u16string_view name = found.Name();
+    const bool folder = found.Kind() == FolderEntryKind::kFolder;
     if (!folder) {
+      if (found.Kind() != FolderEntryKind::kFile) return true;
       int type = GetNoteType(name);
-      if (type != kNoteTypePlain && type != kNoteTypeCrypted) continue;
+      if (type != kNoteTypePlain && type != kNoteTypeCrypted) return true;
     }
-    Entry entry{0, 0, 0, folder ? 1u : 0u};
+    Entry entry;
+    entry.folder = folder;
     if (makeUri_ || getTitle_) {
-      std::u16string location = prefix_ + name;
+      location.assign(prefix_);
+      location += name;
       if (folder) location += u'/';
-      AddText(location, entry.uri);
+      entry.uri = AddText(location);
       if (getTitle_) {
         NoteURI uri;
         std::u16string title;
         if (!uri.Init(location) || !Repository::Instance().GetHeadline(uri, title)) {
           ok = false;
-          break;
+          return false;
         }
-        AddText(title, entry.title);
+        entry.title = AddText(title);
       }
     }
-    AddText(name, entry.name);
+    entry.name = AddText(name);
     entries_.push_back(entry);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+    return true;
+  });
+  // A missing folder lists nothing.
+  if (!listed) {
+    entries_.clear();
+    pool_.clear();
+    return true;
+  }
   if (!ok) return false;
 
   // Folders first, then notes; each group by name without regard to case.
   // The title never takes part.
   std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
-    if (a.folder != b.folder) return a.folder > b.folder;
+    if (a.folder != b.folder) return a.folder;
     return WcsICmp(PoolText(a.name), PoolText(b.name)) < 0;
   });
   return true;
@@ -95,5 +109,5 @@ std::u16string_view DirectoryList::GetTitle(int index) const {
 }
 
 bool DirectoryList::IsFolder(int index) const {
-  return entries_[static_cast<std::size_t>(index)].folder != 0;
+  return entries_[static_cast<std::size_t>(index)].folder;
 }

@@ -2,6 +2,9 @@
 // ".chs"), each group by name without regard to case. View-state files and
 // every other file are left out. On request each entry also gets its
 // location and the title the tree shows for it (from the repository).
+// The listing takes each entry's kind from the folder itself: no lookup per
+// entry (see platform/FolderEntries.h); a symbolic link to a folder is not
+// a folder to descend and is left out.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +22,9 @@ class DirectoryList {
   // `prefix` is the listed folder's location ending with "/" (needed with
   // kMakeURI or kGetTitle).
   [[nodiscard]] bool Init(DWORD flags, std::u16string_view prefix);
-  // Lists the folder of `pattern` (a folder's full path followed by "*.*")
-  // and sorts it. A missing or empty folder lists nothing and succeeds. False
+  // Lists the folder of `pattern` (a folder's full path followed by "*.*";
+  // any other name pattern is refused with ERROR_INVALID_PARAMETER) and
+  // sorts it. A missing or empty folder lists nothing and succeeds. False
   // when a location cannot be parsed or a title cannot be had (for example a
   // ".chs" note whose password is refused); the entries are then unsorted.
   [[nodiscard]] bool Load(std::u16string_view pattern);
@@ -36,14 +40,20 @@ class DirectoryList {
   void Free();
 
  private:
-  struct Entry {
-    std::uint32_t name;
-    std::uint32_t uri;
-    std::uint32_t title;
-    std::uint32_t folder;
+  // Pool offsets with the lengths, so that neither the sort nor a reader
+  // ever scans a text for its end.
+  struct Text {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
   };
-  std::u16string_view PoolText(std::uint32_t offset) const;
-  bool AddText(std::u16string_view text, std::uint32_t& offset);
+  struct Entry {
+    Text name;
+    Text uri;
+    Text title;
+    bool folder = false;
+  };
+  std::u16string_view PoolText(Text text) const;
+  Text AddText(std::u16string_view text);
 
   bool makeUri_ = false;
   bool getTitle_ = false;

@@ -19,6 +19,7 @@ class VFAgeFilter : public VFStream {
   FILETIME GetReferenceTime() const { return referenceTime_; }
 
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
+  bool NeedsFileFacts() const override { return true; }
   [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
   [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
   [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;

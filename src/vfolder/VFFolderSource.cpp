@@ -1,7 +1,11 @@
 #include "vfolder/VFFolderSource.h"
 
+#include <new>
+#include <vector>
+
 #include "foundation/NoteType.h"
 #include "foundation/Strings.h"
+#include "platform/FolderEntries.h"
 #include "platform/Win32.h"
 #include "settings/Property.h"
 #include "store/MemoNote.h"
@@ -15,51 +19,76 @@ std::u16string& RootOverride() {
   return root;
 }
 
-// The walk of one source run. It lists each folder with FindFirstFileW and
-// descends into a subfolder where the listing meets it, like the recursive
-// folder walker, but keeps each entry's find data: the times and the size
-// an item needs come with the listing, so no second lookup per note is
-// made (a lookup by name would list the whole folder again on this
-// platform, and would match names without regard to case).
+// The walk of one source run. It lists each folder in the folder's own
+// order and descends into a subfolder where the listing meets it, like the
+// recursive folder walker. Entry kinds come with the listing; the times and
+// the size are looked up (relative to the open folder) only when a later
+// stage uses them.
 class SourceWalk {
  public:
   SourceWalk(VFStream& next, std::size_t rootLength, bool includeEncrypted)
-      : next_(next), rootLength_(rootLength), includeEncrypted_(includeEncrypted) {}
+      : next_(next),
+        rootLength_(rootLength),
+        includeEncrypted_(includeEncrypted),
+        needFacts_(next.NeedsFileFacts()) {}
 
   // False when the run fails; `path` is the folder's full path ending with
   // "\".
   bool Walk(std::u16string& path) {
-    const std::size_t folderLength = path.size();
-    path += u"*.*";
-    WIN32_FIND_DATAW entry;
-    HFIND find = FindFirstFileW(path, &entry);
-    path.resize(folderLength);
-    if (!find) return true;  // a missing folder lists nothing
+    struct Found {
+      std::u16string name;
+      bool folder;
+      FolderEntryFacts facts;
+    };
+    std::vector<Found> found;
     bool ok = true;
-    do {
-      const std::u16string& name = entry.cFileName;
-      if (name == u"." || name == u"..") continue;
+    DWORD error = ERROR_SUCCESS;
+    const bool listed = ListFolderEntries(path, [&](const FolderEntry& entry) {
+      const bool folder = entry.Kind() == FolderEntryKind::kFolder;
+      if (!folder && !IsSourceNote(entry)) return true;
+      Found item{std::u16string(entry.Name()), folder, {}};
+      // A note that vanished since the listing is passed over, as the
+      // listing itself would not have met it.
+      if (!folder && needFacts_ && !entry.GetFacts(&item.facts)) return true;
+      try {
+        found.push_back(std::move(item));
+      } catch (const std::bad_alloc&) {
+        ok = false;
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+      }
+      return true;
+    });
+    if (!listed) return true;  // a missing folder lists nothing
+    if (!ok) {
+      SetLastError(error);
+      return false;
+    }
+    const std::size_t folderLength = path.size();
+    for (Found& entry : found) {
       path.resize(folderLength);
-      path += name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      path += entry.name;
+      if (entry.folder) {
         path += u'\\';
         ok = Walk(path);
       } else {
-        ok = Visit(path, entry);
+        ok = Visit(path, entry.name, entry.facts);
       }
-    } while (ok && FindNextFileW(find, &entry));
-    FindClose(find);
+      if (!ok) break;
+    }
     path.resize(folderLength);
     return ok;
   }
 
  private:
-  bool Visit(const std::u16string& fullPath, const WIN32_FIND_DATAW& entry) {
-    const std::u16string& name = entry.cFileName;
-    const int type = GetNoteType(name);
-    if (type == kNoteTypeNone || type == kNoteTypeViewState) return true;
-    if (type == kNoteTypeCrypted && !includeEncrypted_) return true;
+  bool IsSourceNote(const FolderEntry& entry) const {
+    if (entry.Kind() != FolderEntryKind::kFile) return false;
+    const int type = GetNoteType(entry.Name());
+    if (type == kNoteTypeNone || type == kNoteTypeViewState) return false;
+    return type != kNoteTypeCrypted || includeEncrypted_;
+  }
 
+  bool Visit(const std::u16string& fullPath, std::u16string& name, const FolderEntryFacts& facts) {
     // The location is the full path without the root folder's characters:
     // it begins with "\".
     std::unique_ptr<MemoNote> note;
@@ -72,17 +101,18 @@ class SourceWalk {
     }
     auto item = std::make_unique<VFNoteItem>();
     item->note = std::move(note);
-    item->title = name;
+    item->title = std::move(name);
     CutExtension(item->title);
-    item->lastWriteTime = entry.ftLastWriteTime;
-    item->creationTime = entry.ftCreationTime;
-    item->size = entry.nFileSize;
+    item->lastWriteTime = facts.lastWriteTime;
+    item->creationTime = facts.creationTime;
+    item->size = facts.size;
     return next_.Accept(item);  // a refused item is destroyed here
   }
 
   VFStream& next_;
   std::size_t rootLength_;
   bool includeEncrypted_;
+  bool needFacts_;
 };
 
 }  // namespace

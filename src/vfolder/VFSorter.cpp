@@ -71,6 +71,10 @@ bool VFSorter::Init(int kind) {
   return true;
 }
 
+bool VFSorter::NeedsFileFacts() const {
+  return (kind_ != kSortFileNameAsc && kind_ != kSortFileNameDsc) || VFStream::NeedsFileFacts();
+}
+
 bool VFSorter::Reset() {
   // Whatever a failed run left here was never passed on and is destroyed.
   held_.clear();

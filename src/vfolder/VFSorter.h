@@ -36,6 +36,8 @@ class VFSorter : public VFStream {
   [[nodiscard]] bool Reset() override;
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
   [[nodiscard]] bool Finish() override;
+  // Only the name sorts go without the times and sizes.
+  bool NeedsFileFacts() const override;
   [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
   [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
   [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;

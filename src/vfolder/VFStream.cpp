@@ -21,6 +21,8 @@ bool VFStream::Reset() { return next_ ? next_->Reset() : true; }
 
 bool VFStream::Finish() { return next_ ? next_->Finish() : true; }
 
+bool VFStream::NeedsFileFacts() const { return next_ && next_->NeedsFileFacts(); }
+
 bool VFStream::PassOn(VFNoteItemPtr& item) {
   if (!next_) {
     SetLastError(ERROR_INVALID_DATA);

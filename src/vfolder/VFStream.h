@@ -46,6 +46,9 @@ class VFStream {
   [[nodiscard]] virtual bool Accept(VFNoteItemPtr& item) = 0;
   // Ends a run: stages that hold items pass them on, then the call goes on.
   [[nodiscard]] virtual bool Finish();
+  // Whether this stage or one after it reads an item's times or size; the
+  // source looks them up only then.
+  virtual bool NeedsFileFacts() const;
   // A copy of this stage and of every stage after it; the new chain's
   // collector goes to `collector`. nullptr (nothing kept) when a copy fails.
   [[nodiscard]] virtual VFChainPtr Duplicate(VFCollector*& collector) const = 0;

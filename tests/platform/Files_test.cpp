@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "platform/FolderEntries.h"
 #include "platform/Win32.h"
 #include "support/TestSupport.h"
 
@@ -282,6 +284,45 @@ TEST_F(FilesTest, ListingGivesDotsFirstThenEveryEntryWithItsData) {
   EXPECT_GE(note.ftCreationTime, before);
   EXPECT_GE(note.ftLastAccessTime, before);
   EXPECT_LE(note.ftLastWriteTime, GetSystemTimeAsFileTime());
+}
+
+// The kinds come from the folder itself; links stay links: a link to a
+// folder is never reported as a folder to descend.
+TEST_F(FilesTest, FolderEntriesTellKindsWithoutFollowingLinksToFolders) {
+  WriteHostFile("note.txt", "12345");
+  MakeHostDir("sub");
+  ASSERT_EQ(symlink("note.txt", (hostDir + "/link.txt").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (hostDir + "/linked").c_str()), 0);
+  ASSERT_EQ(symlink("gone.txt", (hostDir + "/dangling.txt").c_str()), 0);
+  ASSERT_EQ(mkfifo((hostDir + "/pipe.txt").c_str(), 0600), 0);
+  const FILETIME before = GetSystemTimeAsFileTime() - 20'000'000;  // 2 s of slack
+
+  std::map<std::u16string, FolderEntryKind> kinds;
+  std::map<std::u16string, FolderEntryFacts> facts;
+  ASSERT_TRUE(ListFolderEntries(dir + u"\\", [&](const FolderEntry& entry) {
+    kinds[std::u16string(entry.Name())] = entry.Kind();
+    FolderEntryFacts f;
+    if (entry.GetFacts(&f)) facts[std::u16string(entry.Name())] = f;
+    return true;
+  }));
+  const std::map<std::u16string, FolderEntryKind> expected = {
+      {u"note.txt", FolderEntryKind::kFile},     {u"sub", FolderEntryKind::kFolder},
+      {u"link.txt", FolderEntryKind::kFile},     {u"linked", FolderEntryKind::kLinkToFolder},
+      {u"dangling.txt", FolderEntryKind::kFile}, {u"pipe.txt", FolderEntryKind::kOther},
+  };
+  EXPECT_EQ(kinds, expected);
+  EXPECT_EQ(facts[u"note.txt"].size, 5u);
+  EXPECT_EQ(facts[u"link.txt"].size, 5u);  // the target's size
+  EXPECT_EQ(facts[u"sub"].size, 0u);
+  EXPECT_GE(facts[u"note.txt"].lastWriteTime, before);
+  EXPECT_LE(facts[u"note.txt"].lastWriteTime, GetSystemTimeAsFileTime());
+
+  // The sink can stop the listing.
+  int seen = 0;
+  EXPECT_TRUE(ListFolderEntries(dir, [&](const FolderEntry&) { return ++seen < 2; }));
+  EXPECT_EQ(seen, 2);
+  EXPECT_FALSE(ListFolderEntries(dir + u"\\none", [](const FolderEntry&) { return true; }));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(FilesTest, ListingPatterns) {

@@ -1,6 +1,8 @@
 #include "store/DirectoryList.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "StoreTestSupport.h"
 
@@ -59,6 +61,44 @@ TEST_F(DirectoryListTest, FoldersFirstThenNotesByNameIgnoringCase) {
   // Loading again starts afresh.
   ASSERT_TRUE(full.Load(root + u"\\Work\\z\\*.*"));
   EXPECT_EQ(full.GetCount(), 0);
+}
+
+// A link to a note is a note; a link to a folder is not a folder of the
+// tree, and a pipe is never a note (reading it would wait forever).
+TEST_F(DirectoryListTest, LinksToFoldersAndPipesAreLeftOut) {
+  PutNote("Work/a.txt", "a");
+  MakeHostDir("notes/Work/sub");
+  MakeHostDir("elsewhere");
+  const std::string work = hostDir + "/notes/Work/";
+  ASSERT_EQ(symlink("a.txt", (work + "b.txt").c_str()), 0);
+  ASSERT_EQ(symlink((hostDir + "/elsewhere").c_str(), (work + "outside").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (work + "c.txt").c_str()), 0);
+  ASSERT_EQ(mkfifo((work + "d.txt").c_str(), 0600), 0);
+
+  DirectoryList list;
+  ASSERT_TRUE(list.Init(0, u""));
+  ASSERT_TRUE(list.Load(root + u"\\Work\\*.*"));
+  const std::vector<Listed> expected = {
+      {u"sub", u"", u"", true}, {u"a.txt", u"", u"", false}, {u"b.txt", u"", u"", false}};
+  EXPECT_EQ(Entries(list), expected);
+}
+
+// A name that is the start of another sorts before it; names that begin
+// alike are told apart by what follows, never by what lies behind them.
+TEST_F(DirectoryListTest, NamesThatBeginAlikeSortByWhatFollows) {
+  MakeHostDir("notes/Work/abc");
+  MakeHostDir("notes/Work/AB");
+  MakeHostDir("notes/Work/a");
+  PutNote("Work/ab.txt", "1");
+  PutNote("Work/a.txt", "2");
+  PutNote("Work/A b.txt", "3");
+  DirectoryList list;
+  ASSERT_TRUE(list.Init(0, u""));
+  ASSERT_TRUE(list.Load(root + u"\\Work\\*.*"));
+  std::vector<std::u16string> names;
+  for (int i = 0; i < list.GetCount(); ++i) names.emplace_back(list.GetFileName(i));
+  EXPECT_EQ(names,
+            (std::vector<std::u16string>{u"a", u"AB", u"abc", u"A b.txt", u"a.txt", u"ab.txt"}));
 }
 
 TEST_F(DirectoryListTest, MissingFolderListsNothing) {

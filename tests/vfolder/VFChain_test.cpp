@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,26 +116,59 @@ TEST_F(VFChainTest, SourceListsNotesBelowItsFolder) {
   }
 }
 
-TEST_F(VFChainTest, ItemsCarryTheFileFacts) {
+VFStream* MakeSorter(int kind) {
+  auto* stage = new VFSorter;
+  stage->Init(kind);
+  return stage;
+}
+
+// The times and the size are looked up only for a chain with a stage that
+// reads them (an age filter, a sort other than by name); a chain without
+// one makes no lookup per note and its items carry zeros.
+TEST_F(VFChainTest, ItemsCarryTheFileFactsWhenAStageReadsThem) {
   const std::string host = hostDir + "/Work/b.txt";
   struct timespec times[2] = {{0, UTIME_OMIT}, {1500000000, 500}};
   ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
-  Chain(u"Work", false);
-  Titles titles;
-  ASSERT_TRUE(Run(&titles));
-  const VFNoteItem* b = nullptr;
-  for (const VFNoteItemPtr& item : collector_->Items()) {
-    if (item->title == u"b") b = item.get();
+  const struct {
+    const char* name;
+    std::function<std::vector<VFStream*>()> stages;
+    bool facts;
+  } cases[] = {
+      {"size sort", [] { return std::vector<VFStream*>{MakeSorter(kSortFileSizeAsc)}; }, true},
+      {"age filter",
+       [] {
+         auto* age = new VFAgeFilter;
+         age->Init(100000, true);
+         return std::vector<VFStream*>{age};
+       },
+       true},
+      {"name sort", [] { return std::vector<VFStream*>{MakeSorter(kSortFileNameAsc)}; }, false},
+      {"no stage", [] { return std::vector<VFStream*>{}; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Chain(u"Work", false, c.stages());
+    Titles titles;
+    ASSERT_TRUE(Run(&titles));
+    const VFNoteItem* b = nullptr;
+    for (const VFNoteItemPtr& item : collector_->Items()) {
+      if (item->title == u"b") b = item.get();
+    }
+    ASSERT_NE(b, nullptr);
+    if (c.facts) {
+      EXPECT_EQ(b->size, 10u);
+      EXPECT_EQ(b->lastWriteTime, kEpochDelta + 1500000000ull * 10000000ull + 5);
+      EXPECT_NE(b->creationTime, 0u);
+    } else {
+      EXPECT_EQ(b->size, 0u);
+      EXPECT_EQ(b->lastWriteTime, 0u);
+    }
+    // The note's location is the path below the root, beginning with "\".
+    EXPECT_EQ(ToUtf8(b->note->GetMemoPath()), "\\Work\\b.txt");
+    SecureBytes bytes;
+    ASSERT_TRUE(b->note->GetMemoBodyA(nullptr, bytes));
+    EXPECT_EQ(bytes.size(), 10u);
   }
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->size, 10u);
-  EXPECT_EQ(b->lastWriteTime, kEpochDelta + 1500000000ull * 10000000ull + 5);
-  EXPECT_NE(b->creationTime, 0u);
-  // The note's location is the path below the root, beginning with "\".
-  EXPECT_EQ(ToUtf8(b->note->GetMemoPath()), "\\Work\\b.txt");
-  SecureBytes bytes;
-  ASSERT_TRUE(b->note->GetMemoBodyA(nullptr, bytes));
-  EXPECT_EQ(bytes.size(), 10u);
 }
 
 TEST_F(VFChainTest, RunWithoutNextStageFails) {
