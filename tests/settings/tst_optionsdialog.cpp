@@ -66,6 +66,8 @@ class OptionsDialogTest : public QObject {
   void toppageButtons();
   void confirmAppliesEveryShownPageAndSavesOnce();
   void saveFailureShowsMessage46();
+  void longTextsStopWhereTyped_data();
+  void longTextsStopWhereTyped();
 
  private:
   // Opens the sheet and calls `drive` with it once it is up; the driver ends
@@ -518,6 +520,40 @@ void OptionsDialogTest::saveFailureShowsMessage46() {
   QCOMPARE(shown_[0].text, Q(Msg(46)));
   QCOMPARE(shown_[0].caption, QStringLiteral("ERROR"));
   QCOMPARE(shown_[0].type, MB_OK | MB_ICONERROR);
+}
+
+
+void OptionsDialogTest::longTextsStopWhereTyped_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<int>("id");
+  QTest::addColumn<int>("limit");
+  QTest::newRow("root folder") << kMemo << 1002 << 259;
+  QTest::newRow("default note") << 1 << 1046 << 259;
+  QTest::newRow("date format 1") << 4 << 1017 << 254;
+  QTest::newRow("date format 2") << 4 << 1018 << 254;
+  QTest::newRow("application 1") << 6 << 1025 << 259;
+}
+
+// A field whose text is kept in a fixed length takes no more characters
+// than that as they are typed, instead of cutting the text without a word
+// when the sheet is confirmed.
+void OptionsDialogTest::longTextsStopWhereTyped() {
+  QFETCH(int, page);
+  QFETCH(int, id);
+  QFETCH(int, limit);
+  int length = -1;
+  RunSheet([&](QDialog* sheet) {
+    Tabs(sheet)->setCurrentIndex(page);
+    QWidget* control = DialogItem(Page(sheet, page), id);
+    QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QString(limit + 40, QLatin1Char('a')));
+    length = edit->text().size();
+    Cancel(sheet);
+  });
+  QCOMPARE(length, limit);
 }
 
 QTEST_MAIN(OptionsDialogTest)

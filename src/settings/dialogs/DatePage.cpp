@@ -28,6 +28,8 @@ void DatePage::OnInit(QWidget* page) {
     help->setReadOnly(true);
     help->setTabStopDistance(help->fontMetrics().averageCharWidth() * kDateHelpTabStopUnits / 4.0);
   }
+  LimitEditText(page, 1017, kDateFormatTextLength);
+  LimitEditText(page, 1018, kDateFormatTextLength);
   SetEditText(page, 1017, GetProperty()->dateFormat1);
   SetEditText(page, 1018, GetProperty()->dateFormat2);
 }

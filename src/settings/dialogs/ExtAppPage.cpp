@@ -31,6 +31,8 @@ void ExtAppPage::OnInit(QWidget* page) {
   if (auto* note = DialogItemAs<QPlainTextEdit>(page, 1069)) note->setReadOnly(true);
   const Property* p = GetProperty();
   SetChecked(page, 1064, p->useSoftwareAssoc != 0);
+  LimitEditText(page, 1025, kExtAppLength);
+  LimitEditText(page, 1026, kExtAppLength);
   SetEditText(page, 1025, p->extApp1);
   SetEditText(page, 1026, p->extApp2);
 }

@@ -51,6 +51,7 @@ void MemoPage::OnInit(QWidget* page) {
       {1045, 234}, {1046, 235}, {1024, 236}, {1047, 237}, {1043, 238}};
   SetDialogTexts(page, -1, kTexts);
   Property* p = GetProperty();
+  LimitEditText(page, 1002, kRootTextLength);
   if (auto* combo = DialogItemAs<QComboBox>(page, 1002)) {
     LoadHistory(combo, kTopDirHistory);
     if (combo->currentText().isEmpty()) combo->setEditText(ToQ(p->topDir));

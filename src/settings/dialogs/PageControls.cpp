@@ -31,6 +31,14 @@ void SetEditText(QWidget* page, int id, std::u16string_view text) {
   if (auto* edit = DialogItemAs<QLineEdit>(page, id)) edit->setText(ToQ(text));
 }
 
+void LimitEditText(QWidget* page, int id, std::size_t length) {
+  QLineEdit* edit = DialogItemAs<QLineEdit>(page, id);
+  if (!edit) {
+    if (auto* combo = DialogItemAs<QComboBox>(page, id)) edit = combo->lineEdit();
+  }
+  if (edit) edit->setMaxLength(static_cast<int>(length));
+}
+
 void Focus(QWidget* page, int id) {
   if (QWidget* item = DialogItem(page, id)) item->setFocus(Qt::OtherFocusReason);
 }

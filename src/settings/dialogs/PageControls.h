@@ -20,6 +20,10 @@ void SetChecked(QWidget* page, int id, bool on);
 DWORD Flag(QWidget* page, int id);
 std::u16string EditText(QWidget* page, int id, std::size_t length);
 void SetEditText(QWidget* page, int id, std::u16string_view text);
+// An edit field (or an editable combo box) that takes at most `length`
+// characters as they are typed, so a text is never cut without a word
+// when it is read with EditText or Cut.
+void LimitEditText(QWidget* page, int id, std::size_t length);
 void Focus(QWidget* page, int id);
 // Focus a combo box and select its text, so the user types over it.
 void FocusAndSelect(QComboBox* combo);

@@ -19,6 +19,7 @@ constexpr std::size_t kDefaultNoteLength = 259;
 void TopPage::OnInit(QWidget* page) {
   static constexpr DialogTextPair kTexts[] = {{1072, 231}, {1047, 232}, {1048, 233}};
   SetDialogTexts(page, -1, kTexts);
+  LimitEditText(page, 1046, kDefaultNoteLength);
   SetEditText(page, 1046, GetProperty()->defaultNote);
 }
 
