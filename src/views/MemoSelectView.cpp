@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 #include <memory>
 
@@ -107,6 +108,13 @@ void MemoSelectView::DeleteAllItems() {
   inExpandHandler_ = old;
   noteRoot_ = nullptr;
   virtualRoot_ = nullptr;
+}
+
+// A tree made smaller (the editor shown beside it again after a search
+// opened the match) keeps its selection in sight.
+void MemoSelectView::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  if (QTreeWidgetItem* current = currentItem()) scrollToItem(current);
 }
 
 void MemoSelectView::Show(bool show) {

@@ -130,6 +130,7 @@ class MemoSelectView : public QTreeWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class MemoSelectLabelDelegate;

@@ -119,7 +119,12 @@ TreeNode MemoSelectView::ShowItemByURI(const NoteURI& uri, bool select, bool ope
     lastFound = child;
     if (GetItem(child)->IsContainer()) ExpandNode(child);
   }
-  if (select) SelectNode(current);
+  if (select) {
+    SelectNode(current);
+    // A node selected for the user (a search's match, a bookmark) must be
+    // in sight, not somewhere below the fold of a long folder.
+    scrollToItem(current);
+  }
   if (lastFound) GetItem(lastFound)->OpenNote(this, open ? 1u : 0u);
   return current;
 }

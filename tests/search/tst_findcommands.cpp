@@ -454,6 +454,36 @@ class TestFindCommands : public QObject {
     ExpectOneBox(boxes_.Take(), Q(Msg(288)), MB_ICONWARNING);
   }
 
+  // The note found at the end of a long folder is scrolled into sight.
+  void foundNoteInSight_data() {
+    QTest::addColumn<int>("twoPanes");
+    QTest::newRow("one pane") << 0;
+    QTest::newRow("two panes") << 1;
+  }
+  void foundNoteInSight() {
+    QFETCH(int, twoPanes);
+    RegistryKey key;
+    QVERIFY(key.Create(kPropertyKey));
+    key.SetDword(u"UseTwoPane", static_cast<DWORD>(twoPanes));
+    QVERIFY(key.Flush());
+    for (int n = 0; n < 80; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "n%02d.txt", n);
+      WriteNote(name, "filler");
+    }
+    WriteNote("zz.txt", "the needle");
+    MakeFrame();
+    ModalScript script;
+    FindFromTree({QStringLiteral("needle")}, script);
+    QCOMPARE(SelectedUri(), Uri("zz.txt"));
+    frame_->SwitchPane(kPaneTree);
+    QTreeWidgetItem* found = Tree()->currentItem();
+    QVERIFY(found);
+    const QRect shown = Tree()->visualItemRect(found);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(Tree()->viewport()->rect().contains(shown));
+  }
+
   // The selected note was deleted behind the tree's back.
   void startNodeGone() {
     SmallTree();
