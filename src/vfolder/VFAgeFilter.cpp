@@ -11,7 +11,12 @@ bool VFAgeFilter::Init(std::uint32_t days, bool newer) {
   // File times are UTC, so the reference is taken from the UTC clock: a
   // local-time reference would be off by the time zone's offset and let
   // notes written up to that many hours ago (or ahead) through as "newer".
-  referenceTime_ = GetSystemTimeAsFileTime() - static_cast<std::uint64_t>(days) * kTicksPerDay;
+  // A span reaching back before the earliest time (1601) stops there
+  // instead of wrapping round to a time far in the future: "newer" then
+  // passes every note and "older" none.
+  const std::uint64_t now = GetSystemTimeAsFileTime();
+  referenceTime_ =
+      days > now / kTicksPerDay ? 0 : now - static_cast<std::uint64_t>(days) * kTicksPerDay;
   return true;
 }
 

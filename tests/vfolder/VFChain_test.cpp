@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -168,6 +170,22 @@ TEST_F(VFChainTest, ItemsCarryTheFileFactsWhenAStageReadsThem) {
     SecureBytes bytes;
     ASSERT_TRUE(b->note->GetMemoBodyA(nullptr, bytes));
     EXPECT_EQ(bytes.size(), 10u);
+  }
+}
+
+TEST_F(VFChainTest, SourceFolderLeavingTheRootIsRefused) {
+  for (const char16_t* folder : {u"..", u"..\\", u"Work\\..\\..", u"Work/../..", u"/tmp"}) {
+    SCOPED_TRACE(ToUtf8(folder));
+    EXPECT_FALSE(VFFolderSource::StaysInsideRoot(folder));
+    Chain(folder, false);
+    Titles titles;
+    EXPECT_FALSE(Run(&titles));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_TRUE(titles.empty());
+  }
+  for (const char16_t* folder : {u"", u"\\", u"\\Work", u"Work\\Sub", u"a..b", u".\\Work"}) {
+    SCOPED_TRACE(ToUtf8(folder));
+    EXPECT_TRUE(VFFolderSource::StaysInsideRoot(folder));
   }
 }
 
@@ -363,6 +381,80 @@ TEST(VFAgeFilterTest, ReferenceTimeFixedAtConfiguration) {
     EXPECT_EQ(Feed(age, std::move(list)).size(), c.passes ? 1u : 0u);
   }
   SetClockForTesting(nullptr);
+}
+
+TEST(VFAgeFilterTest, SpansBeforeTheEarliestTimeStopThere) {
+  constexpr FILETIME kNow = 133000000000000000ull;  // in 2022
+  SetClockForTesting([] { return kNow; });
+  const std::uint32_t lastWhole = static_cast<std::uint32_t>(kNow / VFAgeFilter::kTicksPerDay);
+  const struct {
+    std::uint32_t days;
+    FILETIME reference;
+  } cases[] = {
+      {lastWhole, kNow - lastWhole * VFAgeFilter::kTicksPerDay},
+      {lastWhole + 1, 0},
+      {160000, 0},
+      {21350399, 0},  // days x ticks no longer fits in 64 bits
+      {0xFFFFFFFFu, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    VFAgeFilter newer;
+    newer.Init(c.days, true);
+    EXPECT_EQ(newer.GetReferenceTime(), c.reference);
+    // Newer than the earliest time is every note; older, none.
+    std::vector<VFNoteItemPtr> list;
+    list.push_back(Item(u"old", c.reference + 1, 0, 0));
+    list.push_back(Item(u"now", kNow, 0, 0));
+    EXPECT_EQ(Feed(newer, std::move(list)).size(), 2u);
+    VFAgeFilter older;
+    older.Init(c.days, false);
+    list.clear();
+    list.push_back(Item(u"now", kNow, 0, 0));
+    EXPECT_EQ(Feed(older, std::move(list)).size(), 0u);
+  }
+  SetClockForTesting(nullptr);
+}
+
+TEST_F(VFChainTest, CreationTimeIsTheBirthTimeNotTheChangeTime) {
+  // "first" is made before "second"; the file system's clock is coarse, so
+  // a probe file is made until its time differs from the first one's.
+  const std::string first = hostDir + "/Dated/first.txt";
+  WriteHostFile("Dated/first.txt", "1\r\n");
+  auto created = [](const std::string& path) {
+    struct statx sx {};
+    EXPECT_EQ(statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx), 0);
+    const auto& t = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
+    return std::make_pair(static_cast<long long>(t.tv_sec), t.tv_nsec);
+  };
+  const std::string probe = hostDir + "/probe";
+  auto probeIsLater = [&] {
+    unlink(probe.c_str());
+    WriteHostFile("probe", "");
+    return created(probe) > created(first);
+  };
+  int tries = 0;
+  while (!probeIsLater() && ++tries < 100000) {
+  }
+  ASSERT_LT(tries, 100000);
+  WriteHostFile("Dated/second.txt", "2\r\n");
+  // Where the file system keeps no birth time the modification time stands
+  // in: make it tell the same order.
+  struct timespec earlier[2] = {{0, UTIME_OMIT}, {1500000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, first.c_str(), earlier, 0), 0);
+  // A change of mode moves the inode change time of "first" past "second".
+  ASSERT_EQ(chmod(first.c_str(), 0600), 0);
+
+  auto sorted = [this](int kind) {
+    auto* sorter = new VFSorter;
+    EXPECT_TRUE(sorter->Init(kind));
+    Chain(u"Dated", false, {sorter});
+    Titles titles;
+    EXPECT_TRUE(Run(&titles));
+    return titles;
+  };
+  EXPECT_EQ(sorted(kSortCreateDateAsc), (Titles{"first", "second"}));
+  EXPECT_EQ(sorted(kSortCreateDateDsc), (Titles{"second", "first"}));
 }
 
 TEST_F(VFChainTest, AgeStageOverRealFiles) {
