@@ -10,6 +10,7 @@
 #include "settings/Property.h"
 #include "store/MemoNote.h"
 #include "vfolder/VFCollector.h"
+#include "vfolder/VFPatternFilter.h"
 #include "vfolder/VFXmlWriter.h"
 
 namespace {
@@ -26,11 +27,13 @@ std::u16string& RootOverride() {
 // stage uses them.
 class SourceWalk {
  public:
-  SourceWalk(VFStream& next, std::size_t rootLength, bool includeEncrypted)
+  SourceWalk(VFStream& next, std::size_t rootLength, bool includeEncrypted,
+             const std::atomic<bool>* cancel)
       : next_(next),
         rootLength_(rootLength),
         includeEncrypted_(includeEncrypted),
-        needFacts_(next.NeedsFileFacts()) {}
+        needFacts_(next.NeedsFileFacts()),
+        cancel_(cancel) {}
 
   // False when the run fails; `path` is the folder's full path ending with
   // "\".
@@ -66,6 +69,11 @@ class SourceWalk {
     }
     const std::size_t folderLength = path.size();
     for (Found& entry : found) {
+      if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
+        SetLastError(ERROR_CANCELLED);
+        ok = false;
+        break;
+      }
       path.resize(folderLength);
       path += entry.name;
       if (entry.folder) {
@@ -113,6 +121,7 @@ class SourceWalk {
   std::size_t rootLength_;
   bool includeEncrypted_;
   bool needFacts_;
+  const std::atomic<bool>* cancel_;
 };
 
 }  // namespace
@@ -139,9 +148,29 @@ bool VFFolderSource::SetFolder(std::u16string_view folder) {
   return true;
 }
 
+bool VFFolderSource::StaysInsideRoot(std::u16string_view folder) {
+  // A host path ("/home/ann/x") names a place outside the tree; the
+  // program's own form of the root-relative folder begins with "\".
+  if (folder.starts_with(u"/")) return false;
+  std::size_t start = 0;
+  while (start <= folder.size()) {
+    std::size_t end = folder.find_first_of(u"\\/", start);
+    if (end == std::u16string_view::npos) end = folder.size();
+    if (folder.substr(start, end - start) == u"..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 bool VFFolderSource::Run() {
   if (!next_) {
     SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  // Also the last guard for a chain built elsewhere: no walk outside the
+  // root, so no note there is listed, opened or saved through the folder.
+  if (!StaysInsideRoot(folder_)) {
+    SetLastError(ERROR_INVALID_NAME);
     return false;
   }
   const std::u16string root = RootFolder();
@@ -150,8 +179,15 @@ bool VFFolderSource::Run() {
   path += folder_;
   StripTrailingBackslashes(path);
   path += u'\\';
-  SourceWalk walk(*next_, root.size(), includeEncrypted_);
+  SourceWalk walk(*next_, root.size(), includeEncrypted_, cancel_);
   return walk.Walk(path);
+}
+
+void VFFolderSource::SetCancelFlag(const std::atomic<bool>* cancel) {
+  cancel_ = cancel;
+  for (VFStream* stage = next_; stage; stage = stage->GetNext()) {
+    if (auto* pattern = dynamic_cast<VFPatternFilter*>(stage)) pattern->SetCancelFlag(cancel);
+  }
 }
 
 bool VFFolderSource::Accept(VFNoteItemPtr&) {

@@ -3,6 +3,8 @@
 // system's listing order.
 #pragma once
 
+#include <atomic>
+
 #include "vfolder/VFStream.h"
 
 class VFFolderSource : public VFStream {
@@ -14,9 +16,19 @@ class VFFolderSource : public VFStream {
   const std::u16string& GetFolder() const { return folder_; }
   bool IsIncludeEncrypted() const { return includeEncrypted_; }
 
+  // Whether a folder text names a folder inside the root: no ".." segment
+  // (with "\" or "/" between segments) and no host path beginning with
+  // "/". A leading "\" is the root's own form.
+  static bool StaysInsideRoot(std::u16string_view folder);
+
   // Walks the folder, offering each note to the next stage. True when the
-  // walk went through to the end; false at once without a next stage.
+  // walk went through to the end; false at once without a next stage or
+  // (ERROR_INVALID_NAME) for a folder that leaves the root, and with
+  // ERROR_CANCELLED once the cancel flag is seen.
   [[nodiscard]] bool Run();
+  // A flag read before each entry of the walk and, by the pattern stages of
+  // this chain, inside each note. Borrowed; null clears it.
+  void SetCancelFlag(const std::atomic<bool>* cancel);
 
   // A source takes no items.
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
@@ -36,4 +48,5 @@ class VFFolderSource : public VFStream {
  private:
   std::u16string folder_;
   bool includeEncrypted_ = false;
+  const std::atomic<bool>* cancel_ = nullptr;
 };

@@ -12,6 +12,7 @@ bool VFPatternFilter::Init(std::u16string_view pattern, bool caseSensitive, bool
   // it was (EditSettings relies on that).
   auto matcher = std::make_unique<SearchEngine>();
   matcher->Init(includeEncrypted, fileNameOnly, passwordManager);
+  if (matcher_) matcher->SetCancelFlag(matcher_->CancelFlag());
   std::string errorText;
   if (!matcher->Prepare(pattern, caseSensitive, errorText)) return false;
   matcher_ = std::move(matcher);
@@ -49,9 +50,16 @@ bool VFPatternFilter::Accept(VFNoteItemPtr& item) {
     case kNoteNotMatched:
       if (invert_) return PassOn(item);
       break;
-    default:
-      // A note that cannot be read (or decrypted) fails the whole run.
+    case kNoteCancelled:
       return false;
+    default: {
+      // A note that cannot be read (or decrypted), or that the search gave
+      // up on, fails the whole run unless the owner of the run takes it.
+      const DWORD code = GetLastError();
+      if (unsearchable_ && unsearchable_(*item->note, code)) break;
+      SetLastError(code);
+      return false;
+    }
   }
   item.reset();
   return true;

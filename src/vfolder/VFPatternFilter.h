@@ -1,7 +1,10 @@
 // Passes the items whose note matches a pattern (or, inverted, does not). A
-// note that cannot be read fails the run.
+// note that cannot be read, or that the pattern search gives up on, fails
+// the run unless the run's owner takes it over (SetUnsearchableHandler).
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "search/SearchEngine.h"
@@ -23,6 +26,17 @@ class VFPatternFilter : public VFStream {
   bool IsIncludeEncrypted() const { return matcher_ && matcher_->IsIncludeEncrypted(); }
   PasswordManager* GetPasswordManager() const { return passwordManager_; }
 
+  // Called with a note that could not be searched (not readable, or given
+  // up on: kErrorPatternTooComplex) and the error code. When it returns true
+  // the note is left out and the run goes on; otherwise, as without a
+  // handler, the run fails. Not copied by Duplicate.
+  using UnsearchableHandler = std::function<bool(const MemoNote& note, DWORD error)>;
+  void SetUnsearchableHandler(UnsearchableHandler handler) { unsearchable_ = std::move(handler); }
+  // Read inside each note searched (see SearchEngine::SetCancelFlag).
+  void SetCancelFlag(const std::atomic<bool>* cancel) {
+    if (matcher_) matcher_->SetCancelFlag(cancel);
+  }
+
   // A run's notes are read with the folder kept open from Reset to Finish.
   [[nodiscard]] bool Reset() override;
   [[nodiscard]] bool Finish() override;
@@ -41,4 +55,5 @@ class VFPatternFilter : public VFStream {
   bool fileNameOnly_ = false;
   bool invert_ = false;
   PasswordManager* passwordManager_ = nullptr;
+  UnsearchableHandler unsearchable_;
 };

@@ -196,6 +196,9 @@ class ReaderState {
   void End(TagHandler& handler, TagHandler& parent) {
     switch (handler.kind) {
       case ElementKind::kSrc: {
+        // A folder that leaves the root makes no source, so its virtual
+        // folder is left out like one whose stage cannot be made.
+        if (!VFFolderSource::StaysInsideRoot(handler.text)) break;
         auto* source = new VFFolderSource;
         source->Init(handler.text, handler.flag1);
         GiveToParent(handler, parent, source);

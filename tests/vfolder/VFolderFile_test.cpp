@@ -102,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"timestamp_without_days.xml", true, false, {}},
         // A stage that cannot be made leaves its folder out; reading goes on.
         ReadCase{"bad_pattern.xml", true, false, {kAfter}},
+        // So does a source folder that leaves the root.
+        ReadCase{"source_leaves_root.xml",
+                 true,
+                 false,
+                 {{"Dots", true, "src(\\a..b\\c) > end"}, kAfter}},
         ReadCase{"vfolder_in_vfolder.xml", true, false, {}},
         ReadCase{"vfolder_as_root.xml", true, false, {}},
         ReadCase{"two_chains.xml", true, true, {{"Twice", true, "src(second) > limit(2) > end"}}},

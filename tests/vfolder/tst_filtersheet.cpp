@@ -61,6 +61,8 @@ class FilterSheetTest : public QObject {
   void sheetBuildsTheChainFromTheList_data();
   void sheetBuildsTheChainFromTheList();
   void doubleTapEditsTheStage();
+  void sourceLeavingTheRootIsRefused_data();
+  void sourceLeavingTheRootIsRefused();
 
  private:
   std::unique_ptr<VFDialogWorld> w_;
@@ -265,6 +267,38 @@ void FilterSheetTest::doubleTapEditsTheStage() {
   QCOMPARE(RunFilterSettingsSheet(definition, &w_->passwords, nullptr), 1);
   QCOMPARE(DescribeChain(definition.head.get()),
            std::string("src(Work) > limit(7) > grep(abc) > end"));
+  DestroyDefinition(definition);
+}
+
+void FilterSheetTest::sourceLeavingTheRootIsRefused_data() {
+  QTest::addColumn<QString>("typed");
+  for (const char* text : {"..\\nest", "Work\\..\\..\\x", "Work/../..", "/etc"})
+    QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+// The Source page keeps a folder that leaves the root from the chain: OK
+// tells why and the page stays; mended, the sheet is confirmed.
+void FilterSheetTest::sourceLeavingTheRootIsRefused() {
+  QFETCH(QString, typed);
+  VFDefinition definition = MakeDefinition(u"Work", {});
+  bool stayedOpen = false;
+  WhenModal([&](QDialog* sheet) {
+    auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("sheetTabs"));
+    tabs->setCurrentIndex(0);
+    auto* folder = DialogItemAs<QLineEdit>(SheetPage(sheet), SourcePage::kFolderId);
+    folder->setText(typed);
+    ClickOk(sheet);
+    stayedOpen = sheet->isVisible();
+    QCOMPARE(w_->boxes.size(), std::size_t(1));
+    QCOMPARE(w_->boxes[0].text, std::u16string(u"Source folder must be inside the root folder."));
+    QCOMPARE(w_->boxes[0].type & 0xF0u, MB_ICONWARNING);
+    QCOMPARE(folder->text(), typed);
+    folder->setText(QStringLiteral("Work\\Sub"));
+    ClickOk(sheet);
+  });
+  QCOMPARE(RunFilterSettingsSheet(definition, &w_->passwords, nullptr), 1);
+  QVERIFY(stayedOpen);
+  QCOMPARE(DescribeChain(definition.head.get()), std::string("src(Work\\Sub) > end"));
   DestroyDefinition(definition);
 }
 

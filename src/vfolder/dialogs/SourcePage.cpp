@@ -3,12 +3,18 @@
 #include <QLineEdit>
 
 #include "foundation/MessageBox.h"
+#include "settings/MessageTable.h"
 #include "ui/ModalDialog.h"
+#include "ui/ModalMessageBox.h"
 #include "ui/QtStrings.h"
 #include "ui_page138.h"
 #include "vfolder/VFFolderSource.h"
 
 NERLO_PAGE_TEMPLATE(138, Ui::Page138);
+
+namespace {
+constexpr int kMsgOutsideRoot = 289;  // "Source folder must be inside the root folder."
+}  // namespace
 
 SourcePage::SourcePage(VFFolderSource* source)
     : PropertyPage(kTemplateId, 89, nullptr), source_(source) {}
@@ -22,5 +28,12 @@ void SourcePage::OnInit(QWidget* page) {
 bool SourcePage::OnApply(QWidget* page) {
   auto* edit = DialogItemAs<QLineEdit>(page, kFolderId);
   if (!edit || !source_) return true;
-  return source_->SetFolder(FromQ(edit->text()));
+  const std::u16string folder = FromQ(edit->text());
+  if (!VFFolderSource::StaysInsideRoot(folder)) {
+    // The page stays open with the text, so it can be mended.
+    ModalMessageBox(page, Msg(kMsgOutsideRoot), u"Nerlo", MB_OK | MB_ICONWARNING);
+    edit->setFocus();
+    return false;
+  }
+  return source_->SetFolder(folder);
 }
