@@ -79,12 +79,10 @@ int RunFingerprint(CliSession& session) {
   }
 
   SecureText typed;
-  PasswordAnswer answer = AskPassword(session.Args().passwordFile, true, typed);
+  PasswordAnswer answer = AskPassword(session.FilePassword(), true, typed);
   if (answer != PasswordAnswer::kGiven) {
-    std::u16string why = answer == PasswordAnswer::kNoTerminal ? u"no terminal to ask on"
-                         : answer == PasswordAnswer::kFileError
-                             ? u"the password file cannot be read"
-                             : u"no password given";
+    std::u16string why =
+        answer == PasswordAnswer::kNoTerminal ? u"no terminal to ask on" : u"no password given";
     return Fail(Sentence(kMsgGetPasswordFailed) + u": " + why);
   }
   std::string bytes = ConvertToMultiByte(typed.view());

@@ -38,7 +38,8 @@ constexpr char kToolHelp[] =
     "  --help                 show this text (after a command: that command's)\n"
     "  --version              show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the operation failed, 2 wrong use of the tool.\n";
+    "Exit status: 0 done, 1 the operation failed, 2 wrong use of the tool;\n"
+    "grep: 0 something listed, 1 nothing listed, 2 an error.\n";
 
 constexpr std::array<HelpEntry, 11> kHelp = {{
     {"list",
@@ -86,7 +87,15 @@ constexpr std::array<HelpEntry, 11> kHelp = {{
      "  --encrypted  search encrypted notes too (asks for the password)\n"
      "  --filename   match the file name without extension instead of the text\n"
      "  --invert     list the notes that do not match\n"
-     "Use -- before a PATTERN that begins with '-'.\n"},
+     "Use -- before a PATTERN that begins with '-'.\n"
+     "Notes end their lines with CR LF, and $ matches only before the LF, so a\n"
+     "pattern for the end of a line writes the CR too: \\r?$ (for example\n"
+     "'done\\r?$'). ^ matches after the LF as usual.\n"
+     "A note that cannot be read, or that PATTERN is too complex to search\n"
+     "within the time one note is allowed, is reported on standard error with\n"
+     "its location and the search goes on.\n"
+     "Exit status: 0 when a note was listed, 1 when none was, 2 on an error\n"
+     "(also when notes were listed besides it).\n"},
     {"vfolder",
      "Usage: nerlo-cli vfolder [NAME]\n"
      "Without NAME: the virtual folders defined in \"vfolder.xml\" beside the\n"

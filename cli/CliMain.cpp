@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   const CommandSpec* entry = FindCommand(invocation.command);
   CliSession session(invocation);
   const int opened = session.Open(entry->needsRoot);
-  if (opened != kExitOk) return opened;
+  // grep tells every error by 2, so that 1 means "nothing matched".
+  if (opened != kExitOk) return invocation.command == "grep" ? kExitUsage : opened;
   return Dispatch(session);
 }

@@ -7,7 +7,9 @@
 #include "CliSession.h"
 #include "foundation/Strings.h"
 #include "search/SearchEngine.h"
+#include "search/SearchErrors.h"
 #include "settings/MessageTable.h"
+#include "store/MemoNote.h"
 #include "vfolder/VFCollector.h"
 #include "vfolder/VFFolderSource.h"
 #include "vfolder/VFManager.h"
@@ -15,33 +17,68 @@
 
 namespace {
 
+constexpr int kMsgCantOpenMemo = 32;         // "Can't open memo"
 constexpr int kMsgSearchFailed = 80;         // "Search failed(%d)."
 constexpr int kMsgCreateVFolderFailed = 83;  // "Create virtual folder failed."
 constexpr int kMsgPatternFailed = 110;       // "Generate pattern failed"
+constexpr int kMsgPatternTooComplex = 288;   // "Pattern too complex. Search stopped."
+
+// grep's exit statuses, as grep's own: something listed, nothing listed, an
+// error (also when notes were listed besides it).
+constexpr int kGrepMatched = 0;
+constexpr int kGrepNothing = 1;
+constexpr int kGrepError = 2;
+
+// A message of the table as the start of a line that goes on after it.
+std::u16string Sentence(int number) {
+  std::u16string text(Msg(number));
+  if (!text.empty() && text.back() == u'.') text.pop_back();
+  return text;
+}
+
+// Reports a run that failed; a pattern given up on is named as the cause.
+void ReportRunFailure(DWORD code, const std::string& subject) {
+  if (code == kErrorPatternTooComplex) {
+    Fail(Sentence(kMsgPatternTooComplex) + u": " + FromUtf8(subject));
+  } else {
+    FailWith(kMsgSearchFailed, code, subject);
+  }
+}
 
 // Runs a chain whose head is a source and writes the collected notes'
-// locations, one a line. False after a report.
-bool RunChain(VFStream& head, VFCollector& collector, const std::string& subject) {
+// locations, one a line. False after a report; `listed` counts the lines.
+bool RunChain(VFStream& head, VFCollector& collector, const std::string& subject,
+              std::size_t* listed = nullptr) {
   auto& source = static_cast<VFFolderSource&>(head);
   if (!head.Reset() || !source.Run() || !head.Finish()) {
     const DWORD code = GetLastError();
     collector.Clear();
-    FailWith(kMsgSearchFailed, code, subject);
+    ReportRunFailure(code, subject);
     return false;
   }
   std::u16string out;
+  std::size_t count = 0;
   for (const VFNoteItemPtr& item : collector.Items()) {
     NoteURI uri;
     if (!item->note || !item->note->GetURI(uri)) continue;
     out += uri.View();
     out += u'\n';
+    ++count;
   }
   collector.Clear();
+  if (listed) *listed = count;
   if (!WriteOut(ToUtf8(out))) {
     Fail(u"Can't write the result");
     return false;
   }
   return true;
+}
+
+// The location of a note as the result lines give it.
+std::string Location(const MemoNote& note) {
+  NoteURI uri;
+  if (note.GetURI(uri)) return ToUtf8(uri.View());
+  return ToUtf8(note.GetMemoPath());
 }
 
 // Collects the definitions the manager delivers.
@@ -76,6 +113,15 @@ std::u16string DescribeChain(const VFStream& head) {
       text += u": ";
       text += condition;
     }
+    // The pattern stage's flags, by their names in "vfolder.xml"; the other
+    // stages' settings are all in their condition texts.
+    if (const auto* pattern = dynamic_cast<const VFPatternFilter*>(stage)) {
+      std::u16string flags;
+      if (pattern->IsCaseSensitive()) flags += u" casesensitive";
+      if (pattern->IsFileNameOnly()) flags += u" filenameonly";
+      if (pattern->IsInvert()) flags += u" not";
+      if (!flags.empty()) text += u" [" + flags.substr(1) + u"]";
+    }
   }
   return text;
 }
@@ -87,7 +133,7 @@ int RunGrep(CliSession& session) {
   const std::u16string pattern = FromUtf8(args.operands[0]);
   Target folder = session.RootTarget();
   if (args.operands.size() > 1 && !session.Resolve(args.operands[1], Want::kFolder, folder)) {
-    return kExitFailed;
+    return kGrepError;
   }
   const bool caseSensitive = !args.ignoreCase;
 
@@ -102,7 +148,7 @@ int RunGrep(CliSession& session) {
       text += u": ";
       text += ConvertToWide(error);
       Fail(text);
-      return kExitUsage;
+      return kGrepError;
     }
   }
 
@@ -115,9 +161,24 @@ int RunGrep(CliSession& session) {
   if (!source->Init(folder.relativePath, args.encrypted) || !collector->Init() ||
       !filter->Init(pattern, caseSensitive, args.encrypted, args.fileName, args.invert,
                     &session.Passwords())) {
-    return FailWith(kMsgCreateVFolderFailed, GetLastError(), args.operands[0]);
+    FailWith(kMsgCreateVFolderFailed, GetLastError(), args.operands[0]);
+    return kGrepError;
   }
-  return RunChain(*head, *collector, args.operands[0]) ? kExitOk : kExitFailed;
+  // As grep does with a file it cannot read: the note is reported with its
+  // location and the search goes on; the exit status tells of it.
+  bool skipped = false;
+  filter->SetUnsearchableHandler([&skipped](const MemoNote& note, DWORD code) {
+    skipped = true;
+    if (code == kErrorPatternTooComplex) {
+      Fail(Sentence(kMsgPatternTooComplex) + u": " + FromUtf8(Location(note)));
+    } else {
+      FailWith(kMsgCantOpenMemo, code, Location(note));
+    }
+    return true;
+  });
+  std::size_t listed = 0;
+  if (!RunChain(*head, *collector, args.operands[0], &listed) || skipped) return kGrepError;
+  return listed ? kGrepMatched : kGrepNothing;
 }
 
 int RunVFolder(CliSession& session) {

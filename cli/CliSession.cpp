@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "foundation/RepositoryErrors.h"
 #include "foundation/Strings.h"
 #include "platform/Registry.h"
+#include "search/SearchErrors.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "store/Repository.h"
@@ -32,6 +34,38 @@ std::string AbsoluteHostPath(const std::string& path) {
   std::string absolute(cwd.data());
   if (absolute.empty() || absolute.back() != '/') absolute += '/';
   return absolute + path;
+}
+
+// An absolute host path in its one canonical form, so that "./notes",
+// "/a//notes" and a link to the folder all compare alike: realpath when the
+// path exists; for one that does not (a note about to be made), its folder's
+// realpath and its own name; otherwise the path with "//", "/./" and a
+// trailing "/" taken out.
+std::string CanonicalHostPath(const std::string& path) {
+  if (char* resolved = realpath(path.c_str(), nullptr)) {
+    std::string canonical(resolved);
+    std::free(resolved);
+    return canonical;
+  }
+  std::string lexical;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string segment = path.substr(start, end - start);
+    if (!segment.empty() && segment != ".") lexical += "/" + segment;
+    start = end + 1;
+  }
+  if (lexical.empty()) lexical = "/";
+  const std::size_t slash = lexical.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (char* folder = realpath(lexical.substr(0, slash).c_str(), nullptr)) {
+      std::string canonical(folder);
+      std::free(folder);
+      return canonical + lexical.substr(slash);
+    }
+  }
+  return lexical;
 }
 
 bool IsFolderOnDisk(std::u16string_view fullPath) {
@@ -67,7 +101,7 @@ int CliSession::Open(bool needsRoot) {
 
   if (args_.passwordFile) {
     int error = 0;
-    if (!CanReadPasswordFile(*args_.passwordFile, &error)) {
+    if (!ReadPasswordFile(*args_.passwordFile, filePassword_, &error)) {
       return Fail(u"Can't read the password file " + FromUtf8(*args_.passwordFile) + u": " +
                   FromUtf8(std::strerror(error)));
     }
@@ -75,7 +109,7 @@ int CliSession::Open(bool needsRoot) {
 
   Property& property = Property::Instance();
   if (args_.root) {
-    std::u16string inside = FromHostPath(AbsoluteHostPath(*args_.root));
+    std::u16string inside = FromHostPath(CanonicalHostPath(AbsoluteHostPath(*args_.root)));
     property.SetOverrideRoot(inside);
   }
   // The settings as the program reads them, but without its first-run
@@ -91,7 +125,7 @@ int CliSession::Open(bool needsRoot) {
   property.topDir = root_;
 
   passwords_.Init(nullptr);
-  InstallTerminalHooks(passwords_, args_.passwordFile);
+  InstallTerminalHooks(passwords_, FilePassword());
   hooked_ = true;
 
   if (!needsRoot) return kExitOk;
@@ -137,13 +171,22 @@ bool CliSession::Resolve(std::string_view operand, Want want, Target& target) {
       if (c == u'/') c = u'\\';
     }
     if (!path.empty() && path[0] == u'\\') {
-      // A host path: only one inside the root folder names a note.
-      const std::u16string prefix = root_ + u'\\';
-      if (path.size() < prefix.size() || path.compare(0, prefix.size(), prefix) != 0) {
+      // A host path: only one inside the root folder (or the root itself)
+      // names a location. Both sides are compared in canonical form.
+      const bool marked = path.back() == u'\\';
+      const std::string host = CanonicalHostPath(std::string(operand));
+      const std::string root = CanonicalHostPath(ToHostPath(root_));
+      if (host == root) {
+        path.clear();
+      } else if (host.size() > root.size() && host.compare(0, root.size(), root) == 0 &&
+                 (root == "/" || host[root.size()] == '/')) {
+        path = FromHostPath(host.substr(root == "/" ? 0 : root.size()));
+        path.erase(0, 1);  // the "\" after the root
+        if (marked) path += u'\\';
+      } else {
         Fail(u"Not below the root folder " + FromUtf8(ToHostPath(root_)) + u": " + text);
         return false;
       }
-      path.erase(0, prefix.size());
     }
   }
   if (!path.empty() && path.back() == u'\\') {
@@ -313,6 +356,8 @@ std::u16string ErrorReason(DWORD code) {
       return u"a file could not be removed";
     case kErrorRemoveDirectoryFailed:
       return u"a folder could not be removed";
+    case kErrorPatternTooComplex:
+      return u"pattern too complex";
     default:
       return u"error";
   }

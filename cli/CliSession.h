@@ -42,6 +42,8 @@ class CliSession {
 
   const Invocation& Args() const { return args_; }
   PasswordManager& Passwords() { return passwords_; }
+  // The first line of --password-file, read once by Open; null without one.
+  const SecureText* FilePassword() const { return args_.passwordFile ? &filePassword_ : nullptr; }
   // The root folder in force (inside form, no trailing "\").
   const std::u16string& Root() const { return root_; }
 
@@ -54,6 +56,7 @@ class CliSession {
  private:
   const Invocation& args_;
   PasswordManager passwords_;
+  SecureText filePassword_;
   std::u16string root_;
   bool hooked_ = false;
 };

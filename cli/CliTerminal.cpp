@@ -203,21 +203,19 @@ int TerminalMessageBox(std::u16string_view text, std::u16string_view caption, un
 
 }  // namespace
 
-PasswordAnswer AskPassword(const std::optional<std::string>& passwordFile, bool confirm,
-                           SecureText& password) {
+PasswordAnswer AskPassword(const SecureText* filePassword, bool confirm, SecureText& password) {
   password.clear();
-  if (!passwordFile) return AskOnTerminal(confirm, password);
-  SecureBytes line;
-  int error = 0;
-  if (!ReadFirstLine(*passwordFile, line, &error)) return PasswordAnswer::kFileError;
-  if (line.empty()) return PasswordAnswer::kCancelled;
-  ToSecureText(line, password);
+  if (!filePassword) return AskOnTerminal(confirm, password);
+  if (filePassword->empty()) return PasswordAnswer::kCancelled;
+  password.assign(filePassword->data(), filePassword->size());
   return PasswordAnswer::kGiven;
 }
 
-bool CanReadPasswordFile(const std::string& path, int* error) {
-  SecureBytes line;
-  return ReadFirstLine(path, line, error);
+bool ReadPasswordFile(const std::string& path, SecureText& line, int* error) {
+  SecureBytes bytes;
+  if (!ReadFirstLine(path, bytes, error)) return false;
+  ToSecureText(bytes, line);
+  return true;
 }
 
 bool AskYesNo(std::u16string_view question) {
@@ -234,19 +232,16 @@ bool AskYesNo(std::u16string_view question) {
   return word == "y" || word == "yes";
 }
 
-void InstallTerminalHooks(PasswordManager& passwords,
-                          const std::optional<std::string>& passwordFile) {
-  passwords.SetPrompt([passwordFile](bool confirm, SecureText& password) {
-    PasswordAnswer answer = AskPassword(passwordFile, confirm, password);
+void InstallTerminalHooks(PasswordManager& passwords, const SecureText* filePassword) {
+  passwords.SetPrompt([filePassword](bool confirm, SecureText& password) {
+    PasswordAnswer answer = AskPassword(filePassword, confirm, password);
     // A folder operation may ask once per note; say why only once.
     static bool told = false;
     if (told) return answer == PasswordAnswer::kGiven ? IDOK : IDCANCEL;
-    told = answer == PasswordAnswer::kNoTerminal || answer == PasswordAnswer::kFileError;
+    told = answer == PasswordAnswer::kNoTerminal;
     if (answer == PasswordAnswer::kNoTerminal) {
       std::fputs("nerlo-cli: a password is needed: no terminal to ask on (use --password-file)\n",
                  stderr);
-    } else if (answer == PasswordAnswer::kFileError) {
-      std::fputs("nerlo-cli: the password file cannot be read\n", stderr);
     }
     return answer == PasswordAnswer::kGiven ? IDOK : IDCANCEL;
   });

@@ -4,7 +4,6 @@
 // and output stay free for note texts.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,24 +12,26 @@
 class PasswordManager;
 
 // The result of asking for a password.
-enum class PasswordAnswer { kGiven, kCancelled, kNoTerminal, kFileError };
+enum class PasswordAnswer { kGiven, kCancelled, kNoTerminal };
 
-// Asks for a password: from the first line of `passwordFile` when one is
-// given (the same line serves as the repetition when `confirm` is set),
-// otherwise twice on the terminal when `confirm` is set. An empty entry or
-// two different entries ask again, up to three times.
-PasswordAnswer AskPassword(const std::optional<std::string>& passwordFile, bool confirm,
-                           SecureText& password);
+// Asks for a password: the first line of the password file when the run
+// has one (`filePassword`, read once at the start, serves as the repetition
+// too when `confirm` is set), otherwise on the terminal, twice when
+// `confirm` is set. An empty entry or two different entries ask again, up
+// to three times.
+PasswordAnswer AskPassword(const SecureText* filePassword, bool confirm, SecureText& password);
 
-// Checks that the password file can be read, without keeping its text.
-[[nodiscard]] bool CanReadPasswordFile(const std::string& path, int* error);
+// Reads the first line of the password file, once: a pipe, a FIFO or
+// /dev/stdin can be read only once, so the line is kept for the whole run.
+[[nodiscard]] bool ReadPasswordFile(const std::string& path, SecureText& line, int* error);
 
 // Asks a yes/no question on the terminal ("[y/N]"); false when there is no
 // terminal or the answer is anything but y / yes.
 bool AskYesNo(std::u16string_view question);
 
 // Routes the password manager's prompt and the core's message boxes to the
-// terminal (notices go to standard error). Undone by RemoveTerminalHooks.
-void InstallTerminalHooks(PasswordManager& passwords,
-                          const std::optional<std::string>& passwordFile);
+// terminal (notices go to standard error); with `filePassword` (borrowed,
+// null without a password file) the prompt answers with that line. Undone by
+// RemoveTerminalHooks.
+void InstallTerminalHooks(PasswordManager& passwords, const SecureText* filePassword);
 void RemoveTerminalHooks(PasswordManager& passwords);

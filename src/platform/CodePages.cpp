@@ -113,10 +113,11 @@ UINT ReadEnvironmentPage() {
   if (number && !CodePageCharset(static_cast<UINT>(page)).empty()) {
     return static_cast<UINT>(page);
   }
-  std::fprintf(
-      stderr,
-      "nerlo: NERLO_CODEPAGE=%s is not a code page this system can convert; using UTF-8 (65001)\n",
-      value);
+  // Named after the program that reads it: the window program or nerlo-cli.
+  std::fprintf(stderr,
+               "%s: NERLO_CODEPAGE=%s is not a code page this system can convert; using UTF-8 "
+               "(65001)\n",
+               program_invocation_short_name, value);
   return CP_UTF8;
 }
 

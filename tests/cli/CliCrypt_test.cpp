@@ -83,20 +83,30 @@ TEST_F(CliTest, AWrongPasswordFailsAndChangesNothing) {
     std::vector<std::string> args;
     std::string input;
     const char* message;
+    int status;  // grep tells an error by 2
   } cases[] = {
-      {"cat", {"cat", "Plan.chi"}, "", "Can't open memo: Plan.chi: wrong password (86)"},
-      {"decrypt", {"decrypt", "Plan.chi"}, "", "Decryption faield.(86): Plan.chi: wrong password"},
+      {"cat", {"cat", "Plan.chi"}, "", "Can't open memo: Plan.chi: wrong password (86)", 1},
+      {"decrypt",
+       {"decrypt", "Plan.chi"},
+       "",
+       "Decryption faield.(86): Plan.chi: wrong password",
+       1},
       {"decrypt folder",
        {"decrypt", "nerlo://default/"},
        "",
-       "Some files are not decrypted: nerlo://default/"},
-      {"save", {"save", "Plan.chi"}, "Replaced\n", "Can't open memo: Plan.chi: wrong password"},
-      {"grep", {"grep", "--encrypted", "body"}, "", "wrong password"},
+       "Some files are not decrypted: nerlo://default/",
+       1},
+      {"save", {"save", "Plan.chi"}, "Replaced\n", "Can't open memo: Plan.chi: wrong password", 1},
+      {"grep",
+       {"grep", "--encrypted", "body"},
+       "",
+       "Can't open memo: nerlo://default/Plan.chi: wrong password",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CliResult r = RunWithPassword("wrong", c.args, c.input);
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_EQ(RootFiles(), (Files{"Plan.chi"}));

@@ -72,8 +72,10 @@ TEST_F(CliGrepTest, ListsTheSameNotesAsGnuGrep) {
     args.insert(args.end(), c.ours.begin(), c.ours.end());
     args.push_back(c.pattern);
     CliResult r = Run(args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Sorted(Lines(r.out)), GnuGrep(rootDir, c.gnu, c.pattern));
+    const std::vector<std::string> expected = GnuGrep(rootDir, c.gnu, c.pattern);
+    // As grep: 0 when something was listed, 1 when nothing was.
+    ASSERT_EQ(r.status, expected.empty() ? 1 : 0) << r.err;
+    EXPECT_EQ(Sorted(Lines(r.out)), expected);
   }
 }
 
@@ -97,7 +99,7 @@ TEST_F(CliGrepTest, SearchesBelowAFolderAndFileNamesOnRequest) {
 TEST_F(CliGrepTest, EncryptedNotesOnlyWithTheirOption) {
   ASSERT_EQ(RunWithPassword("pw", {"encrypt", "Work/Budget.txt"}).status, 0);
   CliResult plainOnly = Run({"grep", "rent"});
-  ASSERT_EQ(plainOnly.status, 0) << plainOnly.err;
+  ASSERT_EQ(plainOnly.status, 1) << plainOnly.err;  // nothing listed
   EXPECT_EQ(plainOnly.out, "");
   CliResult withCrypt = RunWithPassword("pw", {"grep", "--encrypted", "rent"});
   ASSERT_EQ(withCrypt.status, 0) << withCrypt.err;
