@@ -439,6 +439,26 @@ bool RemoveDirectoryW(std::u16string_view path) {
   return true;
 }
 
+namespace platform {
+
+bool StatxEntry(int dirFd, const char* path, int flags, struct stat* st, FILETIME* created) {
+  struct statx sx {};
+  if (statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  *st = {};
+  st->st_mode = sx.stx_mode;
+  st->st_size = static_cast<off_t>(sx.stx_size);
+  st->st_atim = {static_cast<time_t>(sx.stx_atime.tv_sec), static_cast<long>(sx.stx_atime.tv_nsec)};
+  st->st_mtim = {static_cast<time_t>(sx.stx_mtime.tv_sec), static_cast<long>(sx.stx_mtime.tv_nsec)};
+  st->st_ctim = {static_cast<time_t>(sx.stx_ctime.tv_sec), static_cast<long>(sx.stx_ctime.tv_nsec)};
+  const bool born =
+      (sx.stx_mask & STATX_BTIME) != 0 && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
+  const struct statx_timestamp& c = born ? sx.stx_btime : sx.stx_mtime;
+  *created = UnixToFileTime(c.tv_sec, c.tv_nsec);
+  return true;
+}
+
+}  // namespace platform
+
 namespace {
 
 DWORD AttributesOf(const struct stat& st) {
@@ -453,28 +473,9 @@ bool StatEntry(const std::string& host, struct stat* st) {
   return stat(host.c_str(), st) == 0 || lstat(host.c_str(), st) == 0;
 }
 
-// One statx call for a listed entry: what AttributesOf and the find data
-// need, and the creation time. That is the birth time where the file system
-// keeps one, else the modification time; never st_ctim, the inode change
-// time, which any save, rename or chmod moves.
-bool StatxEntry(int dirFd, const char* path, int flags, struct stat* st, FILETIME* created) {
-  struct statx sx {};
-  if (statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
-  *st = {};
-  st->st_mode = sx.stx_mode;
-  st->st_size = static_cast<off_t>(sx.stx_size);
-  st->st_atim = {static_cast<time_t>(sx.stx_atime.tv_sec), static_cast<long>(sx.stx_atime.tv_nsec)};
-  st->st_mtim = {static_cast<time_t>(sx.stx_mtime.tv_sec), static_cast<long>(sx.stx_mtime.tv_nsec)};
-  st->st_ctim = {static_cast<time_t>(sx.stx_ctime.tv_sec), static_cast<long>(sx.stx_ctime.tv_nsec)};
-  const bool born =
-      (sx.stx_mask & STATX_BTIME) != 0 && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
-  const struct statx_timestamp& c = born ? sx.stx_btime : sx.stx_mtime;
-  *created = platform::UnixToFileTime(c.tv_sec, c.tv_nsec);
-  return true;
-}
-
-// The same through a full path: followed, or for a dangling link the link.
+// StatxEntry through a full path: followed, or for a dangling link the link.
 bool StatxEntry(const std::string& host, struct stat* st, FILETIME* created) {
+  using platform::StatxEntry;
   return StatxEntry(AT_FDCWD, host.c_str(), 0, st, created) ||
          StatxEntry(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, st, created);
 }
@@ -577,10 +578,10 @@ bool FillFindData(FindState* state, WIN32_FIND_DATAW* data) {
     struct stat st {};
     FILETIME created = 0;
     const bool listed =
-        state->dir
-            ? (StatxEntry(dirfd(state->dir), name.c_str(), 0, &st, &created) ||
-               StatxEntry(dirfd(state->dir), name.c_str(), AT_SYMLINK_NOFOLLOW, &st, &created))
-            : StatxEntry(state->folder + name, &st, &created);
+        state->dir ? (platform::StatxEntry(dirfd(state->dir), name.c_str(), 0, &st, &created) ||
+                      platform::StatxEntry(dirfd(state->dir), name.c_str(), AT_SYMLINK_NOFOLLOW,
+                                           &st, &created))
+                   : StatxEntry(state->folder + name, &st, &created);
     if (!listed) continue;  // vanished since the listing
     WIN32_FIND_DATAW found;
     found.dwFileAttributes = AttributesOf(st);

@@ -87,16 +87,17 @@ bool ListFolderEntries(std::u16string_view folder, const FolderEntrySink& sink) 
 
 bool FolderEntry::GetFacts(FolderEntryFacts* facts) const {
   struct stat st {};
+  FILETIME created = 0;
   // Through a link to its target, as the listings always reported; a
   // dangling link reports the link itself.
-  if (fstatat(dirFd_, hostName_, &st, 0) != 0 &&
-      fstatat(dirFd_, hostName_, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!platform::StatxEntry(dirFd_, hostName_, 0, &st, &created) &&
+      !platform::StatxEntry(dirFd_, hostName_, AT_SYMLINK_NOFOLLOW, &st, &created)) {
     const int err = errno;
     SetLastError(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrnoToWin32(err));
     return false;
   }
   facts->lastWriteTime = platform::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  facts->creationTime = platform::UnixToFileTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+  facts->creationTime = created;
   facts->size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
   return true;
 }

@@ -2,6 +2,8 @@
 // src/platform.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,12 @@ bool FaultFires(FaultOp op);
 
 // Host seconds and nanoseconds since 1970 as a FILETIME.
 FILETIME UnixToFileTime(long long seconds, long nanoseconds);
+
+// One statx call (flags as fstatat's) that fills what the listings read of
+// `st` (mode, size, the three times) and the creation time. That is the
+// birth time where the file system keeps one, else the modification time;
+// never st_ctim, the inode change time, which any save, rename or chmod
+// moves. False with errno set.
+bool StatxEntry(int dirFd, const char* path, int flags, struct stat* st, FILETIME* created);
 
 }  // namespace platform
