@@ -7,11 +7,17 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <QPushButton>
+#include <condition_variable>
+#include <mutex>
+
 #include "VFDialogTestSupport.h"
 #include "shell/AppEventHook.h"
 #include "shell/MainFrame.h"
+#include "support/RunawayPatterns.h"
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/WorkProgressDialog.h"
 #include "vfolder/dialogs/QuickFilterSheet.h"
 #include "vfolder/dialogs/VFolderCommands.h"
 #include "vfolder/dialogs/VFolderListDialog.h"
@@ -67,6 +73,9 @@ class QuickFilterTest : public QObject {
   void namesCountOnlyWhatWasMade();
   void virtualFolderCommandCollapsesTheRoot();
   void commandsReachTheDialogsFromTheFrame();
+  void runawayPatternFailsTheRunWithItsMessage_data();
+  void runawayPatternFailsTheRunWithItsMessage();
+  void longRunShowsProgressAndCancelReachesIntoTheNote();
 
  private:
   std::unique_ptr<ViewsWorld> w_;
@@ -286,6 +295,87 @@ void QuickFilterTest::commandsReachTheDialogsFromTheFrame() {
   });
   QVERIFY(frame.OnCommand(kCmdVirtualFolder));
   QCOMPARE(rows, QStringList{QStringLiteral("Grep result001")});
+}
+
+void QuickFilterTest::runawayPatternFailsTheRunWithItsMessage_data() {
+  QTest::addColumn<QString>("pattern");
+  QTest::addColumn<QByteArray>("note");
+  for (const RunawayPattern& c : RunawayPatterns()) {
+    QTest::newRow(c.name) << QString::fromStdU16String(c.pattern)
+                          << QByteArray::fromStdString(c.note);
+  }
+}
+
+// A note the pattern cannot be searched in fails the run with "Pattern too
+// complex", not with an empty folder that would say "nothing matches".
+void QuickFilterTest::runawayPatternFailsTheRunWithItsMessage() {
+  QFETCH(QString, pattern);
+  QFETCH(QByteArray, note);
+  w_->WriteFile(QStringLiteral("Work/runaway.txt"), note);
+  w_->Select(w_->Node({"Work"}));
+  AnswerSheet(pattern, false);
+  QVERIFY(QuickFilterCommand(nullptr, w_->tree, manager_.get()));
+  TreeNode folder = ViewsWorld::Child(w_->tree->GetVirtualRoot(), QStringLiteral("Grep result001"));
+  QVERIFY(folder);
+  w_->tree->ExpandNode(folder);
+  QVERIFY(w_->boxes.Shown(288));
+  QCOMPARE(w_->boxes.boxes.back().type, MB_OK | MB_ICONERROR);
+  // Nothing listed: the folder closes again with its placeholder.
+  QVERIFY(!folder->isExpanded());
+}
+
+// A run held longer than a moment (here: at the password of the encrypted
+// note) shows dialog 122 instead of freezing the window; Cancel says "Wait a
+// moment..." and, once the note is read, stops the run inside it: the
+// folder stays empty and no failure is told.
+void QuickFilterTest::longRunShowsProgressAndCancelReachesIntoTheNote() {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reached = false;
+  bool released = false;
+  w_->pm.SetPrompt([&](bool, SecureText& password) {
+    std::unique_lock<std::mutex> lock(mutex);
+    reached = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+    password.assign(u"pw", 2);
+    return IDOK;
+  });
+  auto isReached = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return reached;
+  };
+  w_->Select(w_->Node({"Work"}));
+  AnswerSheet(QStringLiteral("meeting"), true);
+  QVERIFY(QuickFilterCommand(nullptr, w_->tree, manager_.get()));
+  TreeNode folder = ViewsWorld::Child(w_->tree->GetVirtualRoot(), QStringLiteral("Grep result001"));
+  QVERIFY(folder);
+
+  QString before, after;
+  bool cancelDisabled = false;
+  WhenModal([&](QDialog* d) {
+    QCOMPARE(d->objectName(), QStringLiteral("Dialog122"));
+    QTRY_VERIFY(isReached());
+    before = DialogItemAs<QLabel>(d, WorkProgressDialog::kTextId)->text();
+    QTest::mouseClick(DialogItemAs<QPushButton>(d, IDCANCEL), Qt::LeftButton);
+    after = DialogItemAs<QLabel>(d, WorkProgressDialog::kTextId)->text();
+    cancelDisabled = !DialogItemAs<QPushButton>(d, IDCANCEL)->isEnabled();
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+    changed.notify_all();
+  });
+  w_->tree->ExpandNode(folder);
+  {
+    // Should the dialog never have come, the worker must not stay held.
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  QCOMPARE(before, QStringLiteral("Searching..."));
+  QCOMPARE(after, QString::fromStdU16String(std::u16string(Msg(79))));
+  QVERIFY(cancelDisabled);
+  QVERIFY(!folder->isExpanded());
+  QVERIFY(w_->boxes.boxes.empty());
 }
 
 QTEST_MAIN(QuickFilterTest)

@@ -1,0 +1,53 @@
+// Dialog 122 ("Searching..." with Cancel) over a piece of work that runs on
+// a worker thread, shown only when the work lasts longer than a moment: a
+// quick run never flashes a dialog, a long one never freezes the window.
+// Cancel sets the flag the work reads and shows "Wait a moment..." until the
+// work has stopped. The work must not touch widgets; what it asks of the
+// GUI thread (a password prompt, a message box) is carried over as usual
+// and served while it waits.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace Ui {
+class Dialog122;
+}
+
+class WorkProgressDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTemplateId = 122;
+  static constexpr int kTextId = 1036;
+  // How long the work runs before the dialog shows.
+  static constexpr int kMomentMs = 400;
+
+  using Work = std::function<void(const std::atomic<bool>& cancel)>;
+
+  explicit WorkProgressDialog(QWidget* parent);
+  ~WorkProgressDialog() override;
+
+  // Runs `work` on a worker thread and returns once it has ended (the
+  // worker is joined). User input waits meanwhile until the dialog shows.
+  // True when the work ended by itself, false after Cancel.
+  bool Run(const Work& work);
+
+ public slots:
+  // Cancel, Escape and the close button.
+  void reject() override;
+  void accept() override {}
+
+ private:
+  void Poll();
+
+  Ui::Dialog122* ui_;
+  std::thread worker_;
+  std::atomic<bool> cancel_{false};
+  std::atomic<bool> finished_{false};
+  bool cancelPressed_ = false;
+  QTimer poll_;
+};
