@@ -14,6 +14,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <cstring>
 #include <typeinfo>
 
@@ -30,12 +31,12 @@ constexpr char kNotEnoughMemory[] = "Not enough memory";
 // by time: the thread's CPU time is read while the search runs and a
 // search past its second is stopped.
 constexpr unsigned long kMaxRetriesPerStart = 10'000'000;
-constexpr unsigned long kMinRetriesPerStart = 10'000;
-constexpr double kRetryWorkPerStart = 2.5e8;  // retries x text bytes
+constexpr unsigned long kMinRetriesPerStart = 2'000;
+constexpr double kRetryWorkPerStart = 1e8;  // retries x text bytes
 constexpr unsigned long kRetriesPerSearch = 50'000'000;
 constexpr long long kCpuNanosPerText = 1'000'000'000;
-// The clock is read at every 16th start position the library tries.
-constexpr unsigned kClockEvery = 16;
+// How often the CPU time is read while a search runs.
+constexpr std::chrono::milliseconds kLookEvery{5};
 
 // Codes of our own that the progress callout returns to end a search; the
 // library passes any code below -1 back to the caller.
@@ -79,22 +80,28 @@ unsigned long RetriesPerStart(std::size_t textLength) {
   return static_cast<unsigned long>(allowed);
 }
 
-// The cancel flag and the clock of one search in one text.
+// The cancel flag and the clock of one search in one text. The steady clock
+// (cheap to read) is looked at at every start position the library tries,
+// since one position can cost a long scan; the thread's CPU time, what the
+// allowance counts so that a busy machine does not cut searches short, is
+// read when a few milliseconds have passed since its last reading.
 struct SearchWatch {
   const std::atomic<bool>* cancel = nullptr;
-  long long deadline = 0;  // thread CPU time; 0 until the clock is first read
-  unsigned calls = 0;
+  bool started = false;
+  long long cpuStart = 0;
+  std::chrono::steady_clock::time_point lastLook;
 
   // 0 to go on, else the code that ends the search.
   int Check() {
     if (cancel && cancel->load(std::memory_order_relaxed)) return kStopCancelled;
-    if (calls++ % kClockEvery == 0) {
-      const long long now = ThreadCpuNanos();
-      if (deadline == 0) {
-        deadline = now + kCpuNanosPerText;
-      } else if (now > deadline) {
-        return kStopOutOfTime;
-      }
+    const auto now = std::chrono::steady_clock::now();
+    if (!started) {
+      started = true;
+      lastLook = now;
+      cpuStart = ThreadCpuNanos();
+    } else if (now - lastLook >= kLookEvery) {
+      lastLook = now;
+      if (ThreadCpuNanos() - cpuStart > kCpuNanosPerText) return kStopOutOfTime;
     }
     return 0;
   }
