@@ -171,6 +171,25 @@ TEST_F(CliConventionsTest, VirtualFolderListingShowsEveryFlag) {
             "No flags\tsrc \\ | Find: y\n");
 }
 
+TEST_F(CliConventionsTest, VirtualFolderRunGivenUpOnSaysWhy) {
+  const RunawayPattern runaway = RunawayPatterns().front();
+  WriteRootFile("Work/Runaway.txt", runaway.note);
+  std::u16string xml =
+      u"<?xml version='1.0' encoding='UTF-16'?>\n<folders>\n<vfolder name=\"Slow\">\n<grep "
+      u"pattern=\"" +
+      runaway.pattern + u"\">\n<src folder=\"\\Work\"/>\n</grep>\n</vfolder>\n</folders>\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t ch : xml) {
+    bytes += static_cast<char>(ch & 0xFF);
+    bytes += static_cast<char>(ch >> 8);
+  }
+  WriteHostFile("program/vfolder.xml", bytes);
+  CliResult r = Run({"vfolder", "Slow"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "nerlo-cli: Pattern too complex. Search stopped: Slow\n");
+  EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
 TEST_F(CliConventionsTest, GrepHelpTellsOfLineEnds) {
   CliResult help = RunRaw({"grep", "--help"});
   ASSERT_EQ(help.status, 0);
