@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
+#include <system_error>
 
 #include "settings/MessageTable.h"
 #include "ui/ModalDialog.h"
@@ -38,10 +39,17 @@ bool WorkProgressDialog::Run(const Work& work) {
   cancel_.store(false);
   finished_.store(false);
   cancelPressed_ = false;
-  worker_ = std::thread([this, &work] {
+  try {
+    worker_ = std::thread([this, &work] {
+      work(cancel_);
+      finished_.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the work runs here, as it did before there was
+    // a worker, and cannot be cancelled.
     work(cancel_);
-    finished_.store(true, std::memory_order_release);
-  });
+    return true;
+  }
 
   // The first moment: requests of the worker are served, the user's input
   // is held back (nothing may change the tree the work runs for), and a
