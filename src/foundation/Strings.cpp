@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "platform/Utf8Codec.h"
+
 namespace {
 
 constexpr char16_t kBackslash = u'\\';
@@ -54,12 +56,18 @@ std::size_t LengthWithoutNumberSuffix(std::u16string_view s) {
 
 void CutNumberSuffix(std::u16string& s) { s.resize(LengthWithoutNumberSuffix(s)); }
 
+bool IsControlCharacter(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 std::u16string FilterFileName(std::u16string_view src) {
   static constexpr std::u16string_view kExcluded = u"\\/:,;*?<>\"\t";
   std::u16string out;
   out.reserve(src.size());
   for (char16_t c : src) {
-    if (kExcluded.find(c) == std::u16string_view::npos) out.push_back(c);
+    // Control characters (C0, DEL, C1) would reach terminals and listings
+    // as escape sequences and make names that look alike but differ.
+    if (kExcluded.find(c) == std::u16string_view::npos && !IsControlCharacter(c)) {
+      out.push_back(c);
+    }
   }
   return out;
 }
@@ -116,84 +124,9 @@ bool ConvertUtf8ToWide(std::string_view bytes, std::u16string& out) {
   return true;
 }
 
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(char(c));
-    } else if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | (c >> 18)));
-      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
+std::string ToUtf8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
-std::u16string FromUtf8(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  while (i < text.size()) {
-    unsigned b = byte(i);
-    std::size_t len;
-    char32_t c;
-    char32_t min;
-    if (b < 0x80) {
-      out.push_back(char16_t(b));
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      len = 2, c = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3, c = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4, c = b & 0x07, min = 0x10000;
-    } else {
-      out.push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
-    std::size_t k = 1;
-    for (; k < len && i + k < text.size() && (byte(i + k) & 0xC0) == 0x80; ++k) {
-      c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    if (k < len || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      // A broken sequence stands for one replacement character; the bytes
-      // after it are read afresh.
-      out.push_back(u'\uFFFD');
-      i += k;
-      continue;
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(char16_t(0xD800 + (c >> 10)));
-      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(char16_t(c));
-    }
-    i += len;
-  }
-  return out;
-}
+std::u16string FromUtf8(std::string_view text) { return platform::Utf8ToUtf16(text); }
 
 // ---------------------------------------------------------------- comparison and numbers
 

@@ -25,8 +25,10 @@ void CutExtension(std::u16string& s);
 void CutNumberSuffix(std::u16string& s);
 // Length of `s` without a final "(digits)" group (the rule of CutNumberSuffix).
 std::size_t LengthWithoutNumberSuffix(std::u16string_view s);
-// `src` without any of \ / : , ; * ? < > " and tab.
+// `src` without any of \ / : , ; * ? < > " and without control characters
+// (U+0000..U+001F, U+007F..U+009F; tab is one of them).
 std::u16string FilterFileName(std::u16string_view src);
+bool IsControlCharacter(char16_t c);
 
 // Device code page (CP_ACP) conversions.
 std::u16string ConvertToWide(std::string_view bytes);
@@ -38,7 +40,9 @@ std::size_t CountMultiByteBytes(std::u16string_view text);
 [[nodiscard]] bool ConvertUtf8ToWide(std::string_view bytes, std::u16string& out);
 
 // UTF-16 <-> UTF-8 for text that is not in the device page (host paths,
-// terminal output). Unpaired surrogates become U+FFFD.
+// terminal input and output), with the platform's lossless mapping: bytes
+// that are not UTF-8 travel as U+DC80 + byte and go back as themselves; any
+// other unpaired surrogate is written as U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 

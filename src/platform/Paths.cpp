@@ -79,7 +79,8 @@ bool CheckedHostPath(std::u16string_view path, std::string* host) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  if (path.find(u'\0') != std::u16string_view::npos) {
+  // A lone surrogate that carries no byte has no host name.
+  if (path.find(u'\0') != std::u16string_view::npos || HasUnpairedSurrogate(path)) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }

@@ -14,7 +14,8 @@ namespace platform {
 // The host path of an inside path, or false with the last error set: paths of
 // MAX_PATH characters or more are refused with ERROR_FILENAME_EXCED_RANGE, as
 // the device refuses them; an empty path is ERROR_PATH_NOT_FOUND and a path
-// with a NUL in it ERROR_INVALID_NAME.
+// with a NUL in it, or with a lone surrogate that stands for no byte,
+// ERROR_INVALID_NAME.
 bool CheckedHostPath(std::u16string_view path, std::string* host);
 
 // Sets the last error from errno after a call on `hostPath` failed. A missing

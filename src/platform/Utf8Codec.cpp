@@ -26,24 +26,44 @@ void AppendUtf8(std::string& out, char32_t c) {
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-}  // namespace
-
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// False at the first unpaired surrogate that is not an escaped byte when
+// `exact`; otherwise such a unit is written as U+FFFD.
+bool Encode(std::u16string_view text, std::string& out, bool exact) {
+  out.reserve(out.size() + text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    char16_t u = text[i];
-    if (IsHigh(u) && i + 1 < text.size() && IsLow(text[i + 1])) {
-      char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    const char16_t u = text[i];
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else if (IsHigh(u) && i + 1 < text.size() && IsLow(text[i + 1])) {
+      const char32_t c =
+          0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       AppendUtf8(out, c);
       ++i;
+    } else if (IsEscapedByte(u)) {
+      out.push_back(static_cast<char>(EscapedByteValue(u)));
     } else if (IsHigh(u) || IsLow(u)) {
+      if (exact) return false;
       AppendUtf8(out, 0xFFFD);
     } else {
       AppendUtf8(out, u);
     }
   }
+  return true;
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  Encode(text, out, false);
   return out;
+}
+
+bool Utf16ToUtf8Exact(std::u16string_view text, std::string& out) {
+  std::string result;
+  if (!Encode(text, result, true)) return false;
+  out = std::move(result);
+  return true;
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
@@ -79,7 +99,9 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     }
     if (ok && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
     if (!ok) {
-      out.push_back(0xFFFD);
+      // Only the first byte is carried as it is; the bytes after it are read
+      // afresh, so a valid sequence behind a stray lead byte still decodes.
+      out.push_back(EscapeByte(b0));
       ++i;
       continue;
     }
@@ -99,7 +121,7 @@ bool HasUnpairedSurrogate(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
       ++i;
-    } else if (IsHigh(text[i]) || IsLow(text[i])) {
+    } else if ((IsHigh(text[i]) || IsLow(text[i])) && !IsEscapedByte(text[i])) {
       return true;
     }
   }

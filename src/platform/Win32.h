@@ -47,6 +47,7 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_NO_DATA = 232;
 constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_CANCELLED = 1223;
 
 DWORD GetLastError();
@@ -180,10 +181,21 @@ void SetACPForTesting(UINT codePage);
 std::string CodePageCharset(UINT codePage);
 
 // Text conversions with the page in force (codePage CP_ACP) or a given one.
-// Characters the page cannot hold become "?"; invalid input bytes become
-// U+FFFD. False only when the conversion could not run at all.
+// No byte is lost: a byte (or a character's bytes) that the page does not
+// decode, or that would not come back from the decoded character, travels as
+// the lone surrogate U+DC80 + byte and goes back out as that byte, so bytes ->
+// UTF-16 -> bytes gives the input back on every page but the stateful 50220.
+// NUL is a character like any other. Page 1252 maps its five undefined bytes
+// to U+0081, U+008D, U+008F, U+0090 and U+009D, as Windows does.
+// A character the page cannot hold becomes "?", or, with
+// WC_ERR_INVALID_CHARS, fails the whole conversion with
+// ERROR_NO_UNICODE_TRANSLATION (passwords and search patterns, where a "?"
+// would change their meaning). False otherwise only when the conversion could
+// not run at all.
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
 bool MultiByteToWide(UINT codePage, std::string_view bytes, std::u16string& out);
-bool WideToMultiByte(UINT codePage, std::u16string_view text, std::string& out);
+bool WideToMultiByte(UINT codePage, std::u16string_view text, std::string& out,
+                     DWORD flags = 0);
 
 // ---------------------------------------------------------------- fault injection
 // For tests only: makes the Nth call (1-based, counted from Arm) of one kind

@@ -47,9 +47,8 @@ bool MatchesFingerprint(const SecureBytes& password) {
                                            password);
 }
 
-std::size_t ByteLength(const SecureBytes& bytes) {
-  return bytes.empty() ? 0 : strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+// Every byte is text, a NUL included: the buffer carries its length.
+std::size_t ByteLength(const SecureBytes& bytes) { return bytes.size(); }
 
 }  // namespace
 
@@ -112,8 +111,17 @@ bool CryptedMemoNote::SaveData(PasswordManager* pm, const SecureBytes& bytes,
 }
 
 std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(PasswordManager* pm, std::u16string& headline) {
+  // The plain file gets the decrypted bytes as they are; the text is only
+  // for the name, so no conversion can change what is stored.
+  SecureBytes bytes;
+  if (!GetMemoBodyA(pm, bytes)) return nullptr;
   SecureText text;
-  if (!GetMemoBody(pm, text)) return nullptr;
+  {
+    std::u16string wide = ConvertToWide(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    text.assign(wide.data(), wide.size());
+    WipeString(wide);
+  }
 
   std::u16string folder = GetDirectoryPart(path_);
   std::u16string name =
@@ -126,9 +134,6 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(PasswordManager* pm, std::u16
 
   auto plain = std::make_unique<PlainMemoNote>();
   if (!plain->SetMemoPath(relativePath)) return nullptr;
-  std::string converted = ConvertToMultiByte(text.view());
-  SecureBytes bytes(reinterpret_cast<const std::uint8_t*>(converted.data()), converted.size());
-  WipeString(converted);
   if (!plain->SaveData(pm, bytes, fullPath)) {
     // Whatever part of the plain text reached the disk must not stay behind
     // as a stray note beside the encrypted one.

@@ -343,8 +343,17 @@ bool LocalFileRepository::EncryptNote(const NoteURI&, MemoNote& note, URIOption&
   PasswordManager* pm = GetPasswordManager();
   const std::u16string& path = note.GetMemoPath();
   std::u16string folder = GetDirectoryPart(path);
+  // The container gets the note's bytes as they are on disk; the text is
+  // only for the name, so no conversion can change what is encrypted.
+  SecureBytes bytes;
+  if (!note.GetMemoBodyA(pm, bytes)) return false;
   SecureText text;
-  if (!note.GetMemoBody(pm, text)) return false;
+  {
+    std::u16string wide = ConvertToWide(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    text.assign(wide.data(), wide.size());
+    WipeString(wide);
+  }
 
   std::u16string fullPath;
   std::u16string relativePath;
@@ -365,7 +374,7 @@ bool LocalFileRepository::EncryptNote(const NoteURI&, MemoNote& note, URIOption&
 
   CryptedMemoNote crypted;
   if (!crypted.SetMemoPath(relativePath)) return false;
-  if (!crypted.SaveData(pm, ToDeviceBytes(text.view()), fullPath)) {
+  if (!crypted.SaveData(pm, bytes, fullPath)) {
     // The name was free; drop what a failed write left there. The plain
     // note is untouched.
     KeepingError([&] { DeleteFileW(fullPath); });

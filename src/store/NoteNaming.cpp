@@ -14,6 +14,10 @@ constexpr DWORD kWipeBlock = 64;
 }  // namespace
 
 std::u16string ExtractHeadline(std::u16string_view text) {
+  // A byte-order mark at the start of the text (a UTF-8 file from another
+  // editor) is no part of the name: kept, it would make a second file that
+  // looks just like the first.
+  if (!text.empty() && text.front() == u'\uFEFF') text.remove_prefix(1);
   std::size_t end = text.find_first_of(u"\r\n");
   std::u16string headline = FilterFileName(text.substr(0, end));
   TrimTrailingSpaces(headline);

@@ -1,7 +1,5 @@
 #include "store/PlainMemoNote.h"
 
-#include <cstring>
-
 #include "foundation/DiskFile.h"
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
@@ -25,10 +23,9 @@ bool PlainMemoNote::GetMemoBodyA(PasswordManager*, SecureBytes& bytes) {
 bool PlainMemoNote::GetMemoBody(PasswordManager* pm, SecureText& text) {
   SecureBytes bytes;
   if (!GetMemoBodyA(pm, bytes)) return false;
-  // The text is the NUL-terminated byte string, as everywhere else.
-  const char* data = reinterpret_cast<const char*>(bytes.data());
+  // Every byte is text, a NUL included: the buffer carries its length.
   std::u16string wide =
-      ConvertToWide(std::string_view(data, bytes.empty() ? 0 : strnlen(data, bytes.size())));
+      ConvertToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   text.assign(wide.data(), wide.size());
   WipeString(wide);
   return true;
@@ -38,8 +35,7 @@ bool PlainMemoNote::SaveData(PasswordManager*, const SecureBytes& bytes,
                              std::u16string_view fullPath) {
   DiskFile file;
   if (!file.Open(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS)) return false;
-  std::size_t length =
-      bytes.empty() ? 0 : strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t length = bytes.size();
   if (length > 0 && !file.Write(bytes.data(), static_cast<DWORD>(length))) return false;
   return file.SetEndOfFile();
 }

@@ -70,8 +70,13 @@ TEST(FilterFileName, DropsEveryExcludedCharacter) {
       {u"\\/:,;*?<>\"\t", u""},
       {u"Plain name (1).", u"Plain name (1)."},
       {u"", u""},
+      // Control characters: ESC, BEL, DEL, NUL, CR, LF, NEL and the C1 range.
+      {u"a\x1B[31mred\x07", u"a[31mred"},
+      {u"x\x7Fy\r\n\x85z", u"xyz"},
+      {u"\x80\x9F\xA0\u00E9", u"\xA0\u00E9"},
   };
   for (const auto& c : cases) EXPECT_EQ(FilterFileName(c.input), c.expected) << ToUtf8(c.input);
+  EXPECT_EQ(FilterFileName(std::u16string(u"a\0b", 3)), u"ab");
 }
 
 TEST(TrimAndStrip, RemoveOnlyTheirOwnCharacterAtTheEnd) {
@@ -125,14 +130,18 @@ TEST(ConvertUtf8ToWide, DecodesOneToThreeByteFormsAndRejectsTheRest) {
   }
 }
 
-TEST(Utf8RoundTrip, KeepsSupplementaryCharactersAndReplacesBrokenOnes) {
+TEST(Utf8RoundTrip, KeepsSupplementaryCharactersAndCarriesBrokenBytes) {
   std::u16string text = u"a\u00E9\u3042\U0001F600";
   EXPECT_EQ(ToUtf8(text), "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
   EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
-  EXPECT_EQ(FromUtf8("a\x80z"), u"a\uFFFDz");
-  EXPECT_EQ(FromUtf8("\xE3\x81z"), u"\uFFFDz");
-  EXPECT_EQ(FromUtf8("\xC0\x80"), u"\uFFFD");  // overlong
+  // Bytes that are not UTF-8 travel as U+DC80 + byte and go back unchanged.
+  EXPECT_EQ(FromUtf8("a\x80z"), u"a\xDC80z");
+  EXPECT_EQ(FromUtf8("\xE3\x81z"), u"\xDCE3\xDC81z");
+  EXPECT_EQ(FromUtf8("\xC0\x80"), u"\xDCC0\xDC80");  // overlong
+  for (std::string_view bytes : {"a\x80z", "\xE3\x81z", "\xC0\x80", "\xFF\xFE"}) {
+    EXPECT_EQ(ToUtf8(FromUtf8(bytes)), bytes);
+  }
 }
 
 TEST(CodePageConversion, UsesThePageInForce) {

@@ -59,6 +59,7 @@ TEST_F(CodePagesTest, CharactersThePageCannotHoldBecomeQuestionMarks) {
       {20127, u"\u00E9t\u00E9", "?t?"},
       {1252, u"lone \xD800 high", "lone ? high"},
       {1252, u"lone low \xDC00", "lone low ?"},
+      {65001, u"lone \xD800 high", "lone \xEF\xBF\xBD high"},
       {1252, u"cut \xD83D", "cut ?"},
   };
   for (const RoundTrip& c : cases) {
@@ -69,30 +70,119 @@ TEST_F(CodePagesTest, CharactersThePageCannotHoldBecomeQuestionMarks) {
   }
 }
 
-TEST_F(CodePagesTest, InvalidBytesBecomeReplacementCharacters) {
+// Bytes a page does not decode travel as U+DC80 + byte and go back as
+// themselves; NUL is a character; 1252's five undefined bytes are the C1
+// controls of the same value.
+TEST_F(CodePagesTest, BytesThatDoNotDecodeAreCarriedAndGoBackUnchanged) {
   struct Case {
     UINT page;
     std::string bytes;
     std::u16string text;
   };
   const Case cases[] = {
+      {65001, std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
       {65001,
        "a\xFF"
        "b",
-       u"a\uFFFDb"},
-      {65001, "\xC3", u"\uFFFD"},
-      {65001, "\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong "/"
-      {65001, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
-      {932, "\x83", u"\uFFFD"},                        // lead byte cut off
-      {932, "ok\xA0!", u"ok\uFFFD!"},
-      {1252, "x\x81y", u"x\uFFFDy"},
+       u"a\xDCFF" u"b"},
+      {65001, "caf\xE9", u"caf\xDCE9"},  // a Latin-1 byte in a UTF-8 note
+      {65001, "\xC3", u"\xDCC3"},
+      {65001, "\xC0\xAF", u"\xDCC0\xDCAF"},            // overlong "/"
+      {65001, "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // encoded surrogate
+      {65001, "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},  // above U+10FFFF
+      {65001, "\xE3\x81x", u"\xDCE3\xDC81x"},              // cut three-byte form
+      {65001, "\xEF\xBB\xBFhi", u"\xFEFFhi"},              // a byte-order mark is text
+      {932, "\x83", u"\xDC83"},                           // lead byte cut off
+      {932, "ok\xA0!", u"ok\xDCA0!"},
+      {932, std::string("\x83\x81\0\x82\xA0", 5), std::u16string(u"\u30E1\0\u3042", 3)},
+      {1252, "x\x81y", u"x\x81y"},
+      {1252, "\x81\x8D\x8F\x90\x9D", u"\x81\x8D\x8F\x90\x9D"},
+      {1252, "\x80\x9F\xFF", u"\u20AC\u0178\u00FF"},
+      {20127, "a\xE9", u"a\xDCE9"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.page);
+    SCOPED_TRACE(testing::Message() << c.page << " " << testing::PrintToString(c.bytes));
     std::u16string text;
     ASSERT_TRUE(MultiByteToWide(c.page, c.bytes, text));
     EXPECT_EQ(text, c.text);
+    std::string back;
+    ASSERT_TRUE(WideToMultiByte(c.page, text, back));
+    EXPECT_EQ(back, c.bytes);
+    ASSERT_TRUE(WideToMultiByte(c.page, text, back, WC_ERR_INVALID_CHARS));
+    EXPECT_EQ(back, c.bytes);
   }
+}
+
+// Every byte string comes back from bytes -> UTF-16 -> bytes: all single
+// bytes and all byte pairs, and a long run of random bytes, on each page.
+TEST_F(CodePagesTest, EveryByteSequenceRoundTrips) {
+  std::vector<std::string> inputs;
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      inputs.push_back(std::string{static_cast<char>(a), static_cast<char>(b), 'z'});
+    }
+  }
+  std::string random(3000, '\0');
+  unsigned state = 12345;
+  for (char& c : random) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  inputs.push_back(random);
+  for (UINT page : {65001u, 932u, 1252u, 936u, 949u, 950u, 437u, 1251u, 28591u, 20127u}) {
+    SCOPED_TRACE(page);
+    int failures = 0;
+    for (const std::string& bytes : inputs) {
+      std::u16string text;
+      std::string back;
+      if (!MultiByteToWide(page, bytes, text) || !WideToMultiByte(page, text, back) ||
+          back != bytes) {
+        if (++failures <= 3) ADD_FAILURE() << testing::PrintToString(bytes);
+      }
+    }
+    EXPECT_EQ(failures, 0);
+  }
+}
+
+// Shift_JIS text with the characters Windows' page 932 adds, and a byte
+// pair that glibc reads as a character whose own encoding is another pair.
+TEST_F(CodePagesTest, ShiftJisKeepsItsBytes) {
+  const std::string bytes =
+      "\x93\xFA\x96\x7B\x8C\xEA"  // 日本語
+      "\x87\x40"                  // ① (NEC row 13)
+      "\xED\x40\xFA\x5C"          // 纊 twice: NEC-selected and IBM rows
+      "\x5C\x7E";
+  std::u16string text;
+  ASSERT_TRUE(MultiByteToWide(932, bytes, text));
+  EXPECT_EQ(text.substr(0, 4), u"\u65E5\u672C\u8A9E\u2460");
+  std::string back;
+  ASSERT_TRUE(WideToMultiByte(932, text, back));
+  EXPECT_EQ(back, bytes);
+}
+
+// Passwords and patterns must not turn into "?": the strict form refuses a
+// character the page lacks, and a lone surrogate that stands for no byte.
+TEST_F(CodePagesTest, StrictConversionRefusesWhatThePageCannotHold) {
+  const RoundTrip cases[] = {
+      {1252, u"\u65E5\u672C", ""},
+      {932, u"a\u00E9", ""},
+      {20127, u"\u00E9", ""},
+      {65001, u"lone \xD800", ""},
+      {65001, u"low \xDC00", ""},
+      {1252, u"lone \xD800", ""},
+      {932, u"lone \xDBFF", ""},
+  };
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::string bytes = "untouched";
+    SetLastError(0);
+    EXPECT_FALSE(WideToMultiByte(c.page, c.text, bytes, WC_ERR_INVALID_CHARS));
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(bytes, "untouched");
+  }
+  std::string bytes;
+  EXPECT_TRUE(WideToMultiByte(1252, u"\u00E9\u20AC\x81", bytes, WC_ERR_INVALID_CHARS));
+  EXPECT_EQ(bytes, "\xE9\x80\x81");
 }
 
 TEST_F(CodePagesTest, PageNamesAndUnknownPages) {

@@ -368,7 +368,9 @@ TEST(Paths, InsideAndHostFormsMapOntoEachOther) {
             "/home/ann/Notes/\xC3\xA9t\xC3\xA9.txt");
   EXPECT_EQ(FromHostPath("/home/ann/\xE3\x83\xA1\xE3\x83\xA2"), u"\\home\\ann\\\u30E1\u30E2");
   EXPECT_EQ(FromHostPath("/tmp/\xF0\x9F\x93\x9D"), u"\\tmp\\\U0001F4DD");
-  EXPECT_EQ(FromHostPath("/bad\xFF"), u"\\bad\uFFFD");
+  // A name that is not UTF-8 keeps its bytes both ways.
+  EXPECT_EQ(FromHostPath("/bad\xFF"), u"\\bad\xDCFF");
+  EXPECT_EQ(ToHostPath(FromHostPath("/caf\xE9/\xC3\x28")), "/caf\xE9/\xC3\x28");
 }
 
 TEST(Paths, ModuleAndDocumentsFolders) {
