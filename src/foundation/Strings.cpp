@@ -105,7 +105,18 @@ bool ConvertUtf8ToWide(std::string_view bytes, std::u16string& out) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     unsigned b = at(i);
-    if ((b & 0xF0) == 0xE0 && isTrail(i + 1) && isTrail(i + 2)) {
+    if ((b & 0xF8) == 0xF0 && isTrail(i + 1) && isTrail(i + 2) && isTrail(i + 3)) {
+      // Outside the BMP (an emoji): one surrogate pair.
+      const char32_t c = ((b & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) |
+                         ((at(i + 2) & 0x3F) << 6) | (at(i + 3) & 0x3F);
+      if (c < 0x10000 || c > 0x10FFFF) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+      }
+      result.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+      result.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      i += 4;
+    } else if ((b & 0xF0) == 0xE0 && isTrail(i + 1) && isTrail(i + 2)) {
       result.push_back(
           char16_t(((b & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F)));
       i += 3;

@@ -35,8 +35,8 @@ std::u16string ConvertToWide(std::string_view bytes);
 std::string ConvertToMultiByte(std::u16string_view text);
 std::size_t CountWideChars(std::string_view bytes);
 std::size_t CountMultiByteBytes(std::u16string_view text);
-// Strict UTF-8 of one to three bytes per character; false with
-// ERROR_INVALID_DATA on any other sequence (four-byte ones included).
+// Strict UTF-8 of one to four bytes per character (a four-byte one gives a
+// surrogate pair); false with ERROR_INVALID_DATA on any other sequence.
 [[nodiscard]] bool ConvertUtf8ToWide(std::string_view bytes, std::u16string& out);
 
 // UTF-16 <-> UTF-8 for text that is not in the device page (host paths,

@@ -121,18 +121,21 @@ bool MessageTable::LoadFile(std::u16string_view path) {
   }
 
   // Split first, apply afterwards: the table changes as a whole or not at all.
-  // Only CR LF ends a line; a lone CR or LF is part of the text. The BOM, if
-  // any, is not special and stays at the start of message 1.
+  // CR LF ends a line, and a lone CR or LF is part of the text; a file with
+  // no CR at all (what Linux editors write) has its lines ended by LF. The
+  // BOM, if any, is not special and stays at the start of message 1.
+  const std::u16string_view lineEnd =
+      text.find(u'\r') == std::u16string::npos ? u"\n" : u"\r\n";
   std::vector<std::u16string> lines;
   std::size_t pos = 0;
   while (pos < text.size() && static_cast<int>(lines.size()) < kCount) {
-    std::size_t end = text.find(u"\r\n", pos);
+    std::size_t end = text.find(lineEnd, pos);
     if (end == std::u16string::npos) {
       lines.push_back(Unescape(std::u16string_view(text).substr(pos)));
       break;
     }
     lines.push_back(Unescape(std::u16string_view(text).substr(pos, end - pos)));
-    pos = end + 2;  // a line end followed by nothing adds no empty message
+    pos = end + lineEnd.size();  // a line end followed by nothing adds no empty message
   }
   for (std::size_t i = 0; i < lines.size(); ++i) texts_[i + 1] = std::move(lines[i]);
   return true;

@@ -99,14 +99,17 @@ struct Utf8Case {
   std::u16string expected;
 };
 
-TEST(ConvertUtf8ToWide, DecodesOneToThreeByteFormsAndRejectsTheRest) {
+TEST(ConvertUtf8ToWide, DecodesOneToFourByteFormsAndRejectsTheRest) {
   const Utf8Case cases[] = {
       {"ascii", "Nerlo", true, u"Nerlo"},
       {"e acute", "caf\xC3\xA9", true, u"caf\u00E9"},
       {"hiragana a", "\xE3\x81\x82", true, u"\u3042"},
       {"empty", "", true, u""},
       {"lone continuation", "a\x80", false, u""},
-      {"four-byte form", "\xF0\x9F\x98\x80", false, u""},
+      // A four-byte form is one character outside the BMP: a surrogate pair.
+      {"four-byte form", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
+      {"four-byte above U+10FFFF", "\xF4\x90\x80\x80", false, u""},
+      {"four-byte cut short", "\xF0\x9F\x98", false, u""},
       {"two-byte cut short", "ab\xC3", false, u""},
       {"three-byte cut short", "\xE3\x81", false, u""},
       {"three-byte with bad third",

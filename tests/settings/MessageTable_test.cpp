@@ -134,6 +134,13 @@ const FileCase kFileCases[] = {
      "caf\xC3\xA9 \xE3\x81\x82\r\n",
      {{1, u"caf\u00E9 \u3042"sv}, {2, kBuiltIn}}},
     {"EmptyFileChangesNothing", "", {{1, kBuiltIn}}},
+    // A file with no CR at all (as Linux editors write it) ends lines at LF.
+    {"LineFeedFile",
+     "Deutsch\nNeue Notiz\n\nvier\n",
+     {{1, u"Deutsch"sv}, {2, u"Neue Notiz"sv}, {3, u""sv}, {4, u"vier"sv}, {5, kBuiltIn}}},
+    {"FourByteSequenceIsASurrogatePair",
+     "Notiz \xF0\x9F\x93\x9D\r\nzwei\r\n",
+     {{1, u"Notiz \U0001F4DD"sv}, {2, u"zwei"sv}, {3, kBuiltIn}}},
     {"NulByteEndsTheText",
      std::string("a\r\nb\0c\r\nd", 9),
      {{1, u"a"sv}, {2, u"b"sv}, {3, kBuiltIn}}},
@@ -176,7 +183,7 @@ TEST_F(MessageTableTest, InvalidFileChangesNothing) {
       "Fran\xE7"
       "ais\r\n",                       // a Latin-1 file
       "Eins\r\nZwei\r\n\x80\r\n",      // a lone continuation byte
-      "Eins\r\n\xF0\x9F\x98\x80\r\n",  // four-byte sequence
+      "Eins\r\n\xF4\x90\x80\x80\r\n",  // four-byte sequence above U+10FFFF
       "Eins\r\n\xE3\x81",              // cut-off three-byte sequence
   };
   for (const char* bytes : broken) {
