@@ -1,4 +1,4 @@
-// The built-in English texts of the message table, numbers 1 to 289.
+// The built-in English texts of the message table, numbers 1 to 294.
 // "NerloMsg.txt" replaces them line by line, so the numbers must never move;
 // texts are kept exactly as the program has always shown them, spelling
 // included. Numbers 156 to 188 are menu texts with keyboard hints that the
@@ -300,5 +300,10 @@ const std::u16string_view kBuiltInMessageTexts[kBuiltInMessageCount + 1] = {
     /* 287 */ u"When encrypting, generate file name by random number."sv,
     /* 288 */ u"Pattern too complex. Search stopped."sv,
     /* 289 */ u"Source folder must be inside the root folder."sv,
+    /* 290 */ u"This memo holds characters or line breaks that the editor can't keep. It is opened read-only so that it stays unchanged."sv,
+    /* 291 */ u"The password holds characters that the code page can't hold. Use other characters."sv,
+    /* 292 */ u"The search string holds characters that the code page can't hold."sv,
+    /* 293 */ u"The settings file couldn't be read whole. Its old content is kept in %s."sv,
+    /* 294 */ u"A name or pattern holds a character that vfolder.xml can't hold."sv,
 };
 // clang-format on

@@ -20,6 +20,12 @@
 #include "views/ViewHost.h"
 #include "views/ViewSupport.h"
 
+namespace {
+
+constexpr int kMsgKeptReadOnly = 290;  // "This memo holds characters ... read-only ..."
+
+}  // namespace
+
 MemoManager::MemoManager() = default;
 MemoManager::~MemoManager() = default;
 
@@ -64,6 +70,14 @@ bool MemoManager::Load(const NoteURI& uri) {
   }
   detailsView_->SetMemo(text.view(), caret, readOnly);
   detailsView_->SetLocation(uri.View());
+  // The edit control turns a lone CR, mixed line ends and a few separators
+  // into its own line breaks. A note it cannot give back as it was is shown
+  // read-only, so that no save rewrites the bytes it dropped.
+  SecureText shown;
+  if (!readOnly && detailsView_->GetMemo(shown) && shown.view() != text.view()) {
+    detailsView_->SetReadOnly(true);
+    ShowMessageBox(Msg(kMsgKeptReadOnly), kCaptionNerlo, MB_OK | MB_ICONINFORMATION);
+  }
   return true;
 }
 

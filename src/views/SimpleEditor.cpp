@@ -42,19 +42,20 @@ QString ToWidgetText(std::u16string_view text) {
   return out;
 }
 
-// The document's raw text with CR LF between lines. The raw text keeps every
-// character as typed (toPlainText would turn no-break spaces into spaces).
-void WidgetText(const QPlainTextEdit* edit, SecureText& out) {
+// The document's raw text with CR LF between lines, or LF alone for a note
+// that came with LF line ends. The raw text keeps every character as typed
+// (toPlainText would turn no-break spaces into spaces).
+void WidgetText(const QPlainTextEdit* edit, SecureText& out, bool lineFeeds) {
   QString raw = edit->document()->toRawText();
   std::size_t breaks = 0;
   for (QChar c : raw) {
     if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n') ++breaks;
   }
-  out.resize(static_cast<std::size_t>(raw.size()) + breaks);
+  out.resize(static_cast<std::size_t>(raw.size()) + (lineFeeds ? 0 : breaks));
   std::size_t k = 0;
   for (QChar c : raw) {
     if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n') {
-      out[k++] = u'\r';
+      if (!lineFeeds) out[k++] = u'\r';
       out[k++] = u'\n';
     } else {
       out[k++] = c.unicode();
@@ -63,15 +64,17 @@ void WidgetText(const QPlainTextEdit* edit, SecureText& out) {
   raw.fill(QChar(0));
 }
 
-// A widget position counted with CR LF line breaks.
-int ToProgramIndex(const QPlainTextEdit* edit, int position) {
+// A widget position counted with the text's line breaks (CR LF as two).
+int ToProgramIndex(const QPlainTextEdit* edit, int position, bool lineFeeds) {
+  if (lineFeeds) return position;
   QTextBlock block = edit->document()->findBlock(position);
   return position + (block.isValid() ? block.blockNumber() : 0);
 }
 
-// A program index (CR LF counted as two) to a widget position, clamped to
-// the text.
-int ToWidgetIndex(const QPlainTextEdit* edit, int index) {
+// A program index (CR LF counted as two, LF as one) to a widget position,
+// clamped to the text.
+int ToWidgetIndex(const QPlainTextEdit* edit, int index, bool lineFeeds) {
+  const int breakLength = lineFeeds ? 1 : 2;
   QTextDocument* doc = edit->document();
   // A damaged view-state file can hold a negative position: start of text.
   if (index <= 0) return 0;
@@ -79,13 +82,21 @@ int ToWidgetIndex(const QPlainTextEdit* edit, int index) {
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
     const int length = block.length() - 1;  // without the break
     if (remaining <= length) return block.position() + remaining;
-    remaining -= length + 2;
+    remaining -= length + breakLength;
     if (remaining < 0) return block.position() + length;
   }
   return doc->characterCount() - 1;
 }
 
 }  // namespace
+
+// A note made on Linux has LF line ends and no CR LF; it is saved with LF
+// again, so that saving does not change every line of it. Any other text,
+// a new note's included, keeps CR LF.
+bool UsesLineFeeds(std::u16string_view text) {
+  return text.find(u'\n') != std::u16string_view::npos &&
+         text.find(u"\r\n") == std::u16string_view::npos;
+}
 
 // ---------------------------------------------------------------- EditWindow
 
@@ -181,7 +192,7 @@ bool SimpleEditor::SetFolding(bool wrap) {
   // The raw text keeps characters that toPlainText would change.
   {
     SecureText text;
-    WidgetText(active_, text);
+    WidgetText(active_, text, lineFeeds_);
     other->setPlainText(ToWidgetText(text.view()));
   }
   other->document()->setModified(modified);
@@ -292,11 +303,12 @@ void SimpleEditor::SetMemo(std::u16string_view text, int caret, bool readOnly) {
   if (!active_) return;
   SetReadOnly(readOnly);
   loadedCaret_ = caret;
+  lineFeeds_ = UsesLineFeeds(text);
   QString widgetText = ToWidgetText(text);
   active_->setPlainText(widgetText);
   widgetText.fill(QChar(0));
   QTextCursor cursor = active_->textCursor();
-  cursor.setPosition(Property::Instance().keepCaret ? ToWidgetIndex(active_, caret) : 0);
+  cursor.setPosition(Property::Instance().keepCaret ? ToWidgetIndex(active_, caret, lineFeeds_) : 0);
   active_->setTextCursor(cursor);
   active_->ensureCursorVisible();
   // The first layout may come later; scroll once more when it has.
@@ -309,7 +321,7 @@ bool SimpleEditor::GetMemo(SecureText& text) const {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
-  WidgetText(active_, text);
+  WidgetText(active_, text, lineFeeds_);
   return true;
 }
 
@@ -321,7 +333,7 @@ void SimpleEditor::ResetModify() {
 
 int SimpleEditor::GetCaretIndex() const {
   if (!active_) return 0;
-  return ToProgramIndex(active_, active_->textCursor().selectionStart());
+  return ToProgramIndex(active_, active_->textCursor().selectionStart(), lineFeeds_);
 }
 
 void SimpleEditor::SelectAll() {
@@ -355,8 +367,8 @@ bool SimpleEditor::Search(bool fromTop, bool forward, bool showMessage) {
     const int from = static_cast<int>(CountWideChars(all.substr(0, engine->MatchStart())));
     const int to = static_cast<int>(CountWideChars(all.substr(0, engine->MatchEnd())));
     QTextCursor cursor = active_->textCursor();
-    cursor.setPosition(ToWidgetIndex(active_, from));
-    cursor.setPosition(ToWidgetIndex(active_, to), QTextCursor::KeepAnchor);
+    cursor.setPosition(ToWidgetIndex(active_, from, lineFeeds_));
+    cursor.setPosition(ToWidgetIndex(active_, to, lineFeeds_), QTextCursor::KeepAnchor);
     active_->setTextCursor(cursor);
     active_->ensureCursorVisible();
   } else if (status == MatchStatus::kTooComplex) {

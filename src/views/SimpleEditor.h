@@ -12,6 +12,10 @@
 
 class SimpleEditor;
 
+// True for a text with line feeds and no CR LF, which the editor gives back
+// with LF line ends.
+bool UsesLineFeeds(std::u16string_view text);
+
 // One of the two edit windows ("NerloSimpleEditor").
 class EditWindow : public QPlainTextEdit {
   Q_OBJECT
@@ -90,4 +94,5 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   bool visible_ = false;
   bool readOnly_ = false;
   int loadedCaret_ = 0;
+  bool lineFeeds_ = false;  // the loaded text has LF line ends
 };

@@ -33,19 +33,19 @@ class MessageTableTest : public TempDirTest {
   }
 };
 
-TEST_F(MessageTableTest, BuiltInTextsCoverNumbersOneTo289Only) {
+TEST_F(MessageTableTest, BuiltInTextsCoverNumbersOneTo294Only) {
   const MessageTable& table = MessageTable::Instance();
   EXPECT_EQ(table.Get(0), nullptr);
-  EXPECT_EQ(table.Get(290), nullptr);
+  EXPECT_EQ(table.Get(295), nullptr);
   EXPECT_EQ(table.Get(-1), nullptr);
   EXPECT_TRUE(table.Text(0).empty());
   int present = 0;
-  for (int n = 1; n <= 289; ++n) {
+  for (int n = 1; n <= 294; ++n) {
     ASSERT_NE(table.Get(n), nullptr) << n;
     if (!table.Text(n).empty()) ++present;
   }
-  EXPECT_EQ(present, 289);  // every built-in text has content
-  EXPECT_EQ(MessageTable::kCount, 289);
+  EXPECT_EQ(present, 294);  // every built-in text has content
+  EXPECT_EQ(MessageTable::kCount, 294);
 }
 
 TEST_F(MessageTableTest, BuiltInTextsMatchTheTable) {

@@ -38,6 +38,11 @@ class MemoManagerTest : public QObject {
   void newFolderDialog();
   void passwordTimeoutSavesNewEncryptedNote();
   void deletingOpenNoteInTwoPanesClearsEditor();
+  void lineEndsKept_data();
+  void lineEndsKept();
+  void lineFeedNoteCaretAndSearch();
+  void bytesTheEditorCannotKeep_data();
+  void bytesTheEditorCannotKeep();
 };
 
 namespace {
@@ -494,3 +499,94 @@ void MemoManagerTest::deletingOpenNoteInTwoPanesClearsEditor() {
 
 QTEST_MAIN(MemoManagerTest)
 #include "tst_memomanager.moc"
+
+// A note made on Linux keeps its LF line ends; CR LF notes and new notes
+// keep CR LF.
+void MemoManagerTest::lineEndsKept_data() {
+  QTest::addColumn<QByteArray>("before");
+  QTest::addColumn<QByteArray>("after");
+  QTest::newRow("lf") << QByteArray("note\nold") << QByteArray("note\nold\nnew\nline");
+  QTest::newRow("crlf") << QByteArray("note\r\nold")
+                        << QByteArray("note\r\nold\r\nnew\r\nline");
+  QTest::newRow("one line") << QByteArray("note") << QByteArray("note\r\nnew\r\nline");
+}
+
+void MemoManagerTest::lineEndsKept() {
+  QFETCH(QByteArray, before);
+  QFETCH(QByteArray, after);
+  ViewsWorld w;
+  w.WriteFile("note.txt", before);
+  w.Start();
+  Property::Instance().disableSaveDlg = 1;
+  w.Select(w.Node({"note"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QVERIFY(!w.editor.IsReadOnly());
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_Return);
+  w.Type("new");
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_Return);
+  w.Type("line");
+  QVERIFY(w.host.CloseNote(true));
+  QCOMPARE(w.ReadFile("note.txt"), after);
+}
+
+// Caret positions and matches count an LF as one character in an LF note.
+void MemoManagerTest::lineFeedNoteCaretAndSearch() {
+  ViewsWorld w;
+  w.WriteFile("c.txt", "ab\ncdef find\n");
+  w.Start();
+  Property::Instance().keepCaret = 1;
+  w.Select(w.Node({"c"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_Down);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_Right);
+  QCOMPARE(w.editor.GetCaretIndex(), 4);  // a b LF c
+  QVERIFY(w.host.CloseNote(true));
+  QCOMPARE(w.ReadFile("c.txt.tdt"), QByteArray("\x01\x04\0\0\0", 5));
+  w.Select(w.Node({"c"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.ActiveWindow()->textCursor().position(), 4);
+  auto engine = std::make_unique<SearchEngine>();
+  QVERIFY(engine->Init(false, false, &w.pm));
+  std::string error;
+  QVERIFY(engine->Prepare(u"find", false, error));
+  w.mm.SetSearchEngine(std::move(engine));
+  QVERIFY(w.mm.Search(true, true, true));
+  QTextCursor c = w.editor.ActiveWindow()->textCursor();
+  QCOMPARE(c.selectedText(), QStringLiteral("find"));
+  QCOMPARE(c.selectionStart(), 8);
+}
+
+// What the edit control cannot give back as it was opens read-only with a
+// message, and nothing is written; what it can keep opens for editing and
+// keeps its bytes around the edit.
+void MemoManagerTest::bytesTheEditorCannotKeep_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<bool>("readOnly");
+  // The first line is "n" in each, so the note keeps its name.
+  QTest::newRow("lone cr") << QByteArray("n\r\na\rb") << true;
+  QTest::newRow("mixed line ends") << QByteArray("n\r\nb\nc") << true;
+  QTest::newRow("line separator") << QByteArray("n\r\na\xE2\x80\xA8z") << true;
+  QTest::newRow("nul") << QByteArray("n\r\na\0b", 6) << false;
+  QTest::newRow("not utf-8") << QByteArray("n\r\ncaf\xE9\xFF\xFE") << false;
+  QTest::newRow("no-break space") << QByteArray("n\r\na\xC2\xA0z") << false;
+  QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "n\r\na") << false;
+  QTest::newRow("control characters") << QByteArray("n\r\n\x01\x1B[0m\x7F") << false;
+}
+
+void MemoManagerTest::bytesTheEditorCannotKeep() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(bool, readOnly);
+  ViewsWorld w;
+  w.WriteFile("n.txt", bytes);
+  w.Start();
+  Property::Instance().disableSaveDlg = 1;
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.IsReadOnly(), readOnly);
+  QCOMPARE(w.boxes.Shown(290), readOnly);
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
+  w.Type("+");
+  QVERIFY(w.host.CloseNote(true));
+  QCOMPARE(w.ReadFile("n.txt"), readOnly ? bytes : bytes + "+");
+}
