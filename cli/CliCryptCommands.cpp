@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kMsgCantGetPassword = 23;    // "Can't get password."
+constexpr int kMsgPasswordNotInCodePage = 291;  // "The password holds characters ..."
 constexpr int kMsgChangePassword = 40;     // "Change password"
 constexpr int kMsgGetPasswordFailed = 42;  // "Get password failed."
 constexpr int kMsgFingerprintFailed = 43;  // "Get fingerprint failed."
@@ -62,7 +63,7 @@ int RunConvert(CliSession& session, bool encrypt) {
   if (!Repository::Instance().SetOption(target.uri, option)) {
     return ReportConversion(encrypt, target.folder, GetLastError(), operand);
   }
-  WriteLine(option.newUri ? option.newUri->View() : target.uri.View());
+  WriteName(option.newUri ? option.newUri->View() : target.uri.View());
   return kExitOk;
 }
 
@@ -85,8 +86,13 @@ int RunFingerprint(CliSession& session) {
         answer == PasswordAnswer::kNoTerminal ? u"no terminal to ask on" : u"no password given";
     return Fail(Sentence(kMsgGetPasswordFailed) + u": " + why);
   }
-  std::string bytes = ConvertToMultiByte(typed.view());
+  std::string bytes;
+  const bool fits = WideToMultiByte(CP_ACP, typed.view(), bytes, WC_ERR_INVALID_CHARS);
   typed.clear();
+  if (!fits) {
+    WipeString(bytes);
+    return Fail(Msg(kMsgPasswordNotInCodePage));
+  }
   SecureBytes password(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   WipeString(bytes);
 

@@ -1,5 +1,6 @@
 // list, cat, new, save: reading and writing notes through the note objects
 // and the repository, as the program's tree and editor do.
+#include <algorithm>
 #include <string>
 
 #include "CliCommands.h"
@@ -76,19 +77,19 @@ int RunList(CliSession& session) {
       !list.Load(folder.fullPath + u"*.*")) {
     return FailWith(kMsgCantOpenMemo, GetLastError(), OperandOr(session, 0, "."));
   }
-  std::u16string out;
+  std::string out;
   for (int i = 0; i < list.GetCount(); ++i) {
     if (list.IsFolder(i)) {
-      out += u"folder\t";
+      out += "folder\t";
     } else {
-      out += GetNoteType(list.GetFileName(i)) == kNoteTypeCrypted ? u"encrypted\t" : u"note\t";
+      out += GetNoteType(list.GetFileName(i)) == kNoteTypeCrypted ? "encrypted\t" : "note\t";
     }
-    out += list.GetTitle(i);
-    out += u'\t';
-    out += list.GetURI(i);
-    out += u'\n';
+    out += QuoteName(list.GetTitle(i));
+    out += '\t';
+    out += QuoteName(list.GetURI(i));
+    out += '\n';
   }
-  if (!WriteOut(ToUtf8(out))) return Fail(u"Can't write the listing");
+  if (!WriteOut(out)) return Fail(u"Can't write the listing");
   return kExitOk;
 }
 
@@ -129,7 +130,7 @@ int RunNew(CliSession& session) {
   if (!Repository::Instance().Update(uri, text.view(), saved, headline)) {
     return FailWith(kMsgSaveFailed, GetLastError(), ToUtf8(uri.View()));
   }
-  WriteLine(saved.View());
+  WriteName(saved.View());
   return kExitOk;
 }
 
@@ -137,21 +138,42 @@ int RunSave(CliSession& session) {
   const std::string& operand = session.Args().operands[0];
   Target target;
   if (!session.Resolve(operand, Want::kNote, target)) return kExitFailed;
-  SecureText text;
-  if (!ReadNoteText(text)) return kExitFailed;
+  SecureBytes input;
+  if (!ReadStandardInput(input)) return kExitFailed;
 
   // The program saves only a note it has opened. For an encrypted note that
   // proves the password: without this step a mistyped password (typed twice
-  // the same) would silently re-encrypt the note under a new one.
-  if (Repository::Instance().IsEncrypted(target.uri)) {
-    SecureBytes current;
-    if (!ReadNote(session, target, operand, current)) return kExitFailed;
+  // the same) would silently re-encrypt the note under a new one. The note
+  // as it is also tells its line ends.
+  SecureBytes current;
+  if (!ReadNote(session, target, operand, current)) return kExitFailed;
+  {
+    // "cat | save" without an edit: the note already holds this text, in
+    // its own bytes, which the way through UTF-8 output may not give back
+    // (mixed line ends, bytes that are not text).
+    SecureBytes shown;
+    AppendAsOutput(current, shown);
+    if (shown.size() == input.size() &&
+        std::equal(shown.data(), shown.data() + shown.size(), input.data())) {
+      WriteName(target.uri.View());
+      return kExitOk;
+    }
   }
+  bool lineFeeds = false;
+  {
+    std::u16string wide = ConvertToWide(
+        std::string_view(reinterpret_cast<const char*>(current.data()), current.size()));
+    lineFeeds = UsesLineFeeds(wide);
+    WipeString(wide);
+  }
+  current.clear();
+  SecureText text;
+  if (!InputToNoteText(input, lineFeeds, text)) return kExitFailed;
   NoteURI saved;
   std::u16string headline;
   if (!Repository::Instance().Update(target.uri, text.view(), saved, headline)) {
     return FailWith(kMsgSaveFailed, GetLastError(), operand);
   }
-  WriteLine(saved.View());
+  WriteName(saved.View());
   return kExitOk;
 }

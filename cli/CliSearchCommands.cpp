@@ -56,18 +56,18 @@ bool RunChain(VFStream& head, VFCollector& collector, const std::string& subject
     ReportRunFailure(code, subject);
     return false;
   }
-  std::u16string out;
+  std::string out;
   std::size_t count = 0;
   for (const VFNoteItemPtr& item : collector.Items()) {
     NoteURI uri;
     if (!item->note || !item->note->GetURI(uri)) continue;
-    out += uri.View();
-    out += u'\n';
+    out += QuoteName(uri.View());
+    out += '\n';
     ++count;
   }
   collector.Clear();
   if (listed) *listed = count;
-  if (!WriteOut(ToUtf8(out))) {
+  if (!WriteOut(out)) {
     Fail(u"Can't write the result");
     return false;
   }
@@ -191,14 +191,14 @@ int RunVFolder(CliSession& session) {
   }
 
   if (args.operands.empty()) {
-    std::u16string out;
+    std::string out;
     for (const auto& entry : list.entries) {
-      out += entry.name;
-      out += u'\t';
-      out += DescribeChain(*entry.head);
-      out += u'\n';
+      out += QuoteName(entry.name);
+      out += '\t';
+      out += QuoteName(DescribeChain(*entry.head));
+      out += '\n';
     }
-    if (!WriteOut(ToUtf8(out))) return Fail(u"Can't write the listing");
+    if (!WriteOut(out)) return Fail(u"Can't write the listing");
     return kExitOk;
   }
 

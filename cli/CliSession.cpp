@@ -12,6 +12,7 @@
 #include "foundation/NoteType.h"
 #include "foundation/RepositoryErrors.h"
 #include "foundation/Strings.h"
+#include "platform/Utf8Codec.h"
 #include "platform/Registry.h"
 #include "search/SearchErrors.h"
 #include "settings/MessageTable.h"
@@ -240,8 +241,8 @@ bool CliSession::Resolve(std::string_view operand, Want want, Target& target) {
   return true;
 }
 
-bool ReadNoteText(SecureText& text) {
-  SecureBytes bytes;
+bool ReadStandardInput(SecureBytes& bytes) {
+  bytes.clear();
   unsigned char buffer[65536];
   for (;;) {
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -261,23 +262,105 @@ bool ReadNoteText(SecureText& text) {
     bytes.append(buffer, count);
   }
   SecureZero(buffer, sizeof buffer);
+  return true;
+}
 
+bool InputToNoteText(const SecureBytes& bytes, bool lineFeeds, SecureText& text) {
   std::u16string wide =
       FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  // Note files keep CR LF; a lone LF from a pipe becomes one.
+  // What the code page cannot hold would be saved as "?": refuse instead,
+  // before anything is written.
+  {
+    std::string check;
+    const bool fits = WideToMultiByte(CP_ACP, wide, check, WC_ERR_INVALID_CHARS);
+    WipeString(check);
+    if (!fits) {
+      WipeString(wide);
+      Fail(u"The text holds characters that code page " + ToU16(GetACP()) +
+           u" can't hold; nothing was saved");
+      return false;
+    }
+  }
+  // Note files keep CR LF; a lone LF from a pipe becomes one. A note that
+  // has LF line ends keeps them.
   std::size_t lone = 0;
-  for (std::size_t i = 0; i < wide.size(); ++i) {
+  for (std::size_t i = 0; i < wide.size() && !lineFeeds; ++i) {
     if (wide[i] == u'\n' && (i == 0 || wide[i - 1] != u'\r')) ++lone;
   }
   text.resize(wide.size() + lone);
   std::size_t out = 0;
   for (std::size_t i = 0; i < wide.size(); ++i) {
-    if (wide[i] == u'\n' && (i == 0 || wide[i - 1] != u'\r')) text[out++] = u'\r';
+    if (!lineFeeds && wide[i] == u'\n' && (i == 0 || wide[i - 1] != u'\r')) text[out++] = u'\r';
     text[out++] = wide[i];
   }
   WipeString(wide);
   return true;
 }
+
+bool ReadNoteText(SecureText& text) {
+  SecureBytes bytes;
+  return ReadStandardInput(bytes) && InputToNoteText(bytes, false, text);
+}
+
+namespace {
+
+void AppendOctal(std::string& out, unsigned char byte) {
+  out += '\\';
+  out += static_cast<char>('0' + (byte >> 6));
+  out += static_cast<char>('0' + ((byte >> 3) & 7));
+  out += static_cast<char>('0' + (byte & 7));
+}
+
+// Control characters (and bytes that are not UTF-8) as C escapes; the rest
+// as UTF-8. With `quoted`, also " and \.
+std::string EscapeForTerminal(std::u16string_view text, bool quoted) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (platform::IsEscapedByte(c)) {
+      AppendOctal(out, platform::EscapedByteValue(c));
+      continue;
+    }
+    switch (c) {
+      case u'\a': out += "\\a"; continue;
+      case u'\b': out += "\\b"; continue;
+      case u'\t': out += "\\t"; continue;
+      case u'\n': out += "\\n"; continue;
+      case u'\v': out += "\\v"; continue;
+      case u'\f': out += "\\f"; continue;
+      case u'\r': out += "\\r"; continue;
+      default: break;
+    }
+    if (quoted && (c == u'"' || c == u'\\')) {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (IsControlCharacter(c)) {
+      for (char b : ToUtf8(std::u16string_view(&c, 1))) AppendOctal(out, static_cast<unsigned char>(b));
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+      out += ToUtf8(text.substr(i, 2));
+      ++i;
+    } else {
+      out += ToUtf8(std::u16string_view(&c, 1));
+    }
+  }
+  return out;
+}
+
+bool NeedsQuotes(std::u16string_view name) {
+  for (char16_t c : name) {
+    if (IsControlCharacter(c) || platform::IsEscapedByte(c)) return true;
+  }
+  return !name.empty() && name.front() == u'"';
+}
+
+}  // namespace
+
+std::string QuoteName(std::u16string_view name) {
+  if (!NeedsQuotes(name)) return ToUtf8(name);
+  return "\"" + EscapeForTerminal(name, true) + "\"";
+}
+
+bool WriteName(std::u16string_view name) { return WriteOut(QuoteName(name) + "\n"); }
 
 bool WriteOut(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -296,10 +379,12 @@ bool WriteLine(std::u16string_view text) {
 }
 
 int Fail(std::u16string_view text) {
-  std::string line = ToUtf8(text);
-  for (char& c : line) {
-    if (c == '\r' || c == '\n') c = ' ';
+  // One line, and no control character reaches the terminal raw.
+  std::u16string oneLine(text);
+  for (char16_t& c : oneLine) {
+    if (c == u'\r' || c == u'\n') c = u' ';
   }
+  std::string line = EscapeForTerminal(oneLine, false);
   std::fprintf(stderr, "nerlo-cli: %s\n", line.c_str());
   return kExitFailed;
 }

@@ -61,9 +61,23 @@ class CliSession {
   bool hooked_ = false;
 };
 
-// Reads all of standard input (UTF-8) as a note's text, with LF line breaks
-// made CR LF as note files keep them. False after a report.
+// Reads all of standard input. False after a report.
+[[nodiscard]] bool ReadStandardInput(SecureBytes& bytes);
+// Standard input's bytes (UTF-8; bytes that are not UTF-8 are carried
+// unchanged) as a note's text. Unless `lineFeeds`, LF line breaks are made
+// CR LF as note files keep them. False after a report, with nothing written,
+// when the text holds characters the code page in force cannot hold.
+[[nodiscard]] bool InputToNoteText(const SecureBytes& bytes, bool lineFeeds, SecureText& text);
+// Both, for a new note (CR LF).
 [[nodiscard]] bool ReadNoteText(SecureText& text);
+
+// A name or location as one field of a line of output: as it is when it
+// holds nothing a terminal acts on, else in double quotes with C escapes
+// (\t, \n, \", \\, \ooo for other control characters and for bytes that
+// are not UTF-8), as git and ls print such names.
+std::string QuoteName(std::u16string_view name);
+// QuoteName(name) and a line feed on standard output.
+bool WriteName(std::u16string_view name);
 
 // Writes to standard output (UTF-8). False when the output failed.
 bool WriteOut(std::string_view bytes);

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::uint8_t kFingerprintVersion = 1;
+constexpr int kMsgPasswordNotInCodePage = 291;  // "The password holds characters ..."
 constexpr std::size_t kSaltSize = 16;
 constexpr std::int64_t kTicksPerMinute = 600000000;  // 100-ns units
 
@@ -51,8 +52,17 @@ bool PasswordManager::GetPassword(bool confirm, bool* cancelled, SecureBytes* pa
     SetLastError(ERROR_CANCELLED);
     return false;
   }
-  std::string bytes = ConvertToMultiByte(typed.view());
+  std::string bytes;
+  const bool fits = WideToMultiByte(CP_ACP, typed.view(), bytes, WC_ERR_INVALID_CHARS);
   typed.clear();
+  if (!fits) {
+    // A "?" for each character the page lacks would let any other such
+    // password, or "?" itself, open the note.
+    WipeString(bytes);
+    ShowMessageBox(Msg(kMsgPasswordNotInCodePage), u"ERROR", MB_OK | MB_ICONERROR);
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+  }
   if (bytes.empty()) {
     ShowMessageBox(Msg(23), u"ERROR", MB_OK | MB_ICONERROR);
     SetLastError(ERROR_NO_DATA);

@@ -72,6 +72,11 @@ std::u16string FilterFileName(std::u16string_view src) {
   return out;
 }
 
+bool UsesLineFeeds(std::u16string_view text) {
+  return text.find(u'\n') != std::u16string_view::npos &&
+         text.find(u"\r\n") == std::u16string_view::npos;
+}
+
 // ---------------------------------------------------------------- device code page
 
 std::u16string ConvertToWide(std::string_view bytes) {

@@ -30,6 +30,10 @@ std::size_t LengthWithoutNumberSuffix(std::u16string_view s);
 std::u16string FilterFileName(std::u16string_view src);
 bool IsControlCharacter(char16_t c);
 
+// True for a text with line feeds and no CR LF (a note made on Linux): such a
+// note is saved with LF line ends again; any other keeps CR LF.
+bool UsesLineFeeds(std::u16string_view text);
+
 // Device code page (CP_ACP) conversions.
 std::u16string ConvertToWide(std::string_view bytes);
 std::string ConvertToMultiByte(std::u16string_view text);

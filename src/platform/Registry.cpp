@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 #include "platform/Utf8Codec.h"
 
@@ -185,56 +187,106 @@ std::vector<std::string> LogicalLines(std::string_view text) {
   return lines;
 }
 
-// UTF-8 (with or without a byte-order mark) or UTF-16LE with its mark.
-std::string DecodeFile(const std::string& raw) {
-  if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
-      static_cast<unsigned char>(raw[1]) == 0xFE) {
+bool HasEscapedByte(std::u16string_view text) {
+  for (char16_t c : text) {
+    if (platform::IsEscapedByte(c)) return true;
+  }
+  return false;
+}
+
+// UTF-8 (with or without a byte-order mark), UTF-16LE with or without its
+// mark, or UTF-16BE with its mark, as UTF-8 text. `valid` becomes false when
+// the file holds bytes its encoding does not allow (they are carried on as
+// they are in a UTF-8 file, so a value keeps them).
+std::string DecodeFile(const std::string& raw, bool* valid) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(raw[i]); };
+  const bool littleMark = raw.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
+  const bool bigMark = raw.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
+  // Without a mark, regedit's UTF-16 still starts with an ASCII character
+  // ("W" of the header, or "[").
+  const bool littleBare = !littleMark && !bigMark && raw.size() >= 2 && byte(0) != 0 &&
+                          byte(0) < 0x80 && byte(1) == 0;
+  if (littleMark || bigMark || littleBare) {
+    const size_t start = littleBare ? 0 : 2;
+    if ((raw.size() - start) % 2 != 0) *valid = false;
     std::u16string wide;
     wide.reserve(raw.size() / 2);
-    for (size_t i = 2; i + 1 < raw.size(); i += 2) {
-      wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                           (static_cast<unsigned char>(raw[i + 1]) << 8)));
+    for (size_t i = start; i + 1 < raw.size(); i += 2) {
+      const unsigned lo = bigMark ? byte(i + 1) : byte(i);
+      const unsigned hi = bigMark ? byte(i) : byte(i + 1);
+      wide.push_back(static_cast<char16_t>(lo | (hi << 8)));
     }
-    return platform::Utf16ToUtf8(wide);
+    std::string text;
+    if (!platform::Utf16ToUtf8Exact(wide, text) || HasEscapedByte(wide)) {
+      *valid = false;
+      text = platform::Utf16ToUtf8(wide);
+    }
+    return text;
   }
-  if (raw.rfind("\xEF\xBB\xBF", 0) == 0) return raw.substr(3);
-  return raw;
+  std::string text = raw.rfind("\xEF\xBB\xBF", 0) == 0 ? raw.substr(3) : raw;
+  if (HasEscapedByte(platform::Utf8ToUtf16(text))) *valid = false;
+  return text;
+}
+
+// The key of a section line "[HKEY_CURRENT_USER\\...]"; empty for a
+// deletion, another hive or a malformed line.
+std::u16string KeptSection(std::string_view line) {
+  if (line.back() != ']' || line.size() < 3 || line[1] == '-') return {};
+  const std::u16string path = platform::Utf8ToUtf16(line.substr(1, line.size() - 2));
+  const std::u16string_view hive = kHive;
+  if (path.size() <= hive.size() || !SameName(path.substr(0, hive.size()), hive)) return {};
+  return NormalKey(std::u16string_view(path).substr(hive.size()));
 }
 
 // Every line that parses is taken; the rest (a damaged or hand-edited file)
 // is skipped. Sections outside HKEY_CURRENT_USER and deletions are ignored.
-KeyMap ParseRegistry(const std::string& raw) {
+// `whole` becomes false when anything was skipped, or the file holds bytes
+// its encoding does not allow: writing the keys back would then lose part of
+// the file.
+KeyMap ParseRegistry(const std::string& raw, bool* whole) {
   KeyMap keys;
   ValueMap* section = nullptr;
-  for (const std::string& full : LogicalLines(DecodeFile(raw))) {
+  bool first = true;
+  bool skipped = false;
+  for (const std::string& full : LogicalLines(DecodeFile(raw, whole))) {
     const std::string_view line = Trim(full);
     if (line.empty() || line.front() == ';') continue;
+    const bool header = first && (line == kHeader || line == "REGEDIT4");
+    first = false;
+    if (header) continue;
     if (line.front() == '[') {
       section = nullptr;
-      if (line.back() != ']' || line.size() < 3 || line[1] == '-') continue;
-      const std::u16string path = platform::Utf8ToUtf16(line.substr(1, line.size() - 2));
-      const std::u16string_view hive = kHive;
-      if (path.size() <= hive.size() || !SameName(path.substr(0, hive.size()), hive)) continue;
-      const std::u16string key = NormalKey(std::u16string_view(path).substr(hive.size()));
-      if (key.empty()) continue;
+      const std::u16string key = KeptSection(line);
+      if (key.empty()) {
+        skipped = true;
+        continue;
+      }
       auto it = FindName(keys, key);
       section = it != keys.end() ? &it->second : &keys[key];
       continue;
     }
-    if (!section) continue;
+    if (!section) {
+      skipped = true;
+      continue;
+    }
     std::u16string name;
     std::string_view rest;
     if (line.front() == '@') {
       rest = line.substr(1);
     } else {
       std::string quoted;
-      if (!ParseQuoted(line, &quoted, &rest)) continue;
+      if (!ParseQuoted(line, &quoted, &rest)) {
+        skipped = true;
+        continue;
+      }
       name = platform::Utf8ToUtf16(quoted);
     }
     rest = Trim(rest);
-    if (rest.empty() || rest.front() != '=') continue;
     RegValue value;
-    if (!ParseValue(rest.substr(1), &value)) continue;
+    if (rest.empty() || rest.front() != '=' || !ParseValue(rest.substr(1), &value)) {
+      skipped = true;
+      continue;
+    }
     auto it = FindName(*section, name);
     if (it != section->end()) {
       it->second = std::move(value);
@@ -242,13 +294,16 @@ KeyMap ParseRegistry(const std::string& raw) {
       (*section)[name] = std::move(value);
     }
   }
+  if (skipped) *whole = false;
   return keys;
 }
 
 // A missing file is an empty registry; one that exists but cannot be read is
 // an error (writing over it would lose its values).
-bool ReadRegistryFile(const std::string& path, KeyMap* keys) {
+bool ReadRegistryFile(const std::string& path, KeyMap* keys, bool* whole = nullptr,
+                      std::string* content = nullptr) {
   keys->clear();
+  bool understood = true;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return true;
@@ -270,7 +325,9 @@ bool ReadRegistryFile(const std::string& path, KeyMap* keys) {
     raw.append(buffer, static_cast<size_t>(n));
   }
   close(fd);
-  *keys = ParseRegistry(raw);
+  *keys = ParseRegistry(raw, &understood);
+  if (whole) *whole = understood;
+  if (content) *content = std::move(raw);
   return true;
 }
 
@@ -308,7 +365,19 @@ bool PlainText(const RegValue& value, std::u16string* text) {
     if (c == 0 || c == u'\r' || c == u'\n') return false;
     text->push_back(c);
   }
-  return !platform::HasUnpairedSurrogate(*text);
+  // No unpaired surrogate: an escaped byte (a value read from a file that was
+  // not UTF-8) keeps its exact units in the hex form, and the file stays
+  // valid UTF-8.
+  for (size_t i = 0; i < text->size(); ++i) {
+    const char16_t c = (*text)[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text->size() && (*text)[i + 1] >= 0xDC00 &&
+        (*text)[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string FormatRegistry(const KeyMap& keys) {
@@ -405,6 +474,47 @@ bool WriteRegistryFile(const std::string& path, const std::string& text) {
     close(dirFd);
   }
   return true;
+}
+
+std::mutex gNotifierMutex;
+std::function<void(const std::string&)> gBackupNotifier;
+
+// The old file's bytes, kept under a name beside it that is not taken yet
+// ("Nerlo.reg.bak", then "Nerlo.reg.bak.2", ...), flushed, mode 0600. The
+// path through `backupPath`.
+bool WriteBackup(const std::string& path, const std::string& content, std::string* backupPath) {
+  for (int n = 1; n < 100; ++n) {
+    std::string candidate = path + ".bak";
+    if (n > 1) candidate += "." + std::to_string(n);
+    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      SetLastError(ErrnoToWin32(errno));
+      return false;
+    }
+    size_t done = 0;
+    int err = 0;
+    while (done < content.size()) {
+      const ssize_t k = write(fd, content.data() + done, content.size() - done);
+      if (k < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      done += static_cast<size_t>(k);
+    }
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    if (err) {
+      unlink(candidate.c_str());
+      SetLastError(ErrnoToWin32(err));
+      return false;
+    }
+    *backupPath = std::move(candidate);
+    return true;
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return false;
 }
 
 std::vector<std::uint8_t> StringBytes(std::u16string_view text) {
@@ -576,7 +686,14 @@ bool RegistryKey::Flush() {
   if (!dirty_) return true;
   const std::string path = RegistryFilePath();
   KeyMap current;
-  if (!ReadRegistryFile(path, &current)) return false;
+  bool whole = true;
+  std::string content;
+  if (!ReadRegistryFile(path, &current, &whole, &content)) return false;
+  std::string backupPath;
+  // A file not understood whole (another encoding, damaged lines, bytes its
+  // encoding does not allow) would lose what was not understood: its bytes
+  // are kept beside it first, and nothing is replaced if that fails.
+  if (!whole && !WriteBackup(path, content, &backupPath)) return false;
   ValueMap mine = keys_[subKey_];
   for (auto& [key, values] : current) {
     if (!SameName(key, subKey_)) keys_[key] = values;
@@ -588,7 +705,20 @@ bool RegistryKey::Flush() {
   keys_[subKey_] = std::move(mine);
   if (!WriteRegistryFile(path, FormatRegistry(keys_))) return false;
   dirty_ = false;
+  if (!backupPath.empty()) {
+    std::function<void(const std::string&)> notify;
+    {
+      std::lock_guard<std::mutex> lock(gNotifierMutex);
+      notify = gBackupNotifier;
+    }
+    if (notify) notify(backupPath);
+  }
   return true;
+}
+
+void SetRegistryBackupNotifier(std::function<void(const std::string& backupPath)> notifier) {
+  std::lock_guard<std::mutex> lock(gNotifierMutex);
+  gBackupNotifier = std::move(notifier);
 }
 
 bool RegistryKey::Close() {

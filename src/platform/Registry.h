@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,13 @@ struct RegValue {
 
 // The path of the registry file in force (host form).
 std::string RegistryFilePath();
+
+// Called (on the flushing thread) after a write replaced a file that was not
+// understood whole (UTF-16 without the expected form, damaged lines, bytes
+// its encoding does not allow); its old bytes were first kept in
+// `backupPath` beside it ("Nerlo.reg.bak"). Replaces any earlier notifier;
+// empty for none.
+void SetRegistryBackupNotifier(std::function<void(const std::string& backupPath)> notifier);
 
 // One open key, "Software\marnwick\Nerlo" for the program. Opening reads the
 // file (a missing file is an empty registry; unreadable lines are skipped);

@@ -9,6 +9,7 @@
 #include "search/NoteFileReader.h"
 #include "search/OnigCodePage.h"
 #include "search/SearchErrors.h"
+#include "settings/MessageTable.h"
 #include "store/MemoNote.h"
 #include "store/PlainMemoNote.h"
 
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr char kNotEnoughMemory[] = "Not enough memory";
+constexpr int kMsgPatternNotInCodePage = 292;  // "The search string holds characters ..."
 
 // What one text may cost. Backtracking is bounded by the library's retry
 // limits: per start position the allowance shrinks with the text, since on
@@ -234,9 +236,16 @@ bool SearchEngine::Init(bool includeEncrypted, bool findToFileName,
 bool SearchEngine::Prepare(std::u16string_view pattern, bool caseSensitive,
                            std::string& errorText) {
   std::string converted;
-  if (!WideToMultiByte(CP_ACP, pattern, converted)) {
+  if (!WideToMultiByte(CP_ACP, pattern, converted, WC_ERR_INVALID_CHARS)) {
     compiled_.reset();
     pattern_.clear();
+    if (GetLastError() == ERROR_NO_UNICODE_TRANSLATION) {
+      // A "?" for a character the page lacks would be a quantifier: "a\u00E9"
+      // under 932 would match every note holding "a".
+      errorText = ConvertToMultiByte(Msg(kMsgPatternNotInCodePage));
+      SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+      return false;
+    }
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     errorText = kNotEnoughMemory;
     return false;

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "foundation/MessageBox.h"
 #include "foundation/Strings.h"
 #include "platform/Registry.h"
+#include "settings/MessageTable.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ constexpr std::int32_t kDefaultTabstop = 8;
 constexpr std::u16string_view kDefaultDateFormat1 = u"%y/%M/%d";
 constexpr std::u16string_view kDefaultDateFormat2 = u"%h:%m:%s";
 constexpr std::u16string_view kWinSize2 = u"WinSize2";
+constexpr int kMsgSettingsKept = 293;  // "The settings file couldn't be read whole. ..."
 
 // The text a fixed buffer of `maxChars` characters (plus terminator) holds:
 // up to the first NUL, at most `maxChars`.
@@ -171,6 +174,12 @@ Property& Property::Instance() {
 }
 
 bool Property::Load(bool* firstRun) {
+  // The first write over a settings file that was not understood whole keeps
+  // its old bytes beside it; the user learns once where they are.
+  SetRegistryBackupNotifier([](const std::string& backupPath) {
+    ShowMessageBox(FormatW(Msg(kMsgSettingsKept), {FromUtf8(backupPath)}), u"Nerlo",
+                   MB_OK | MB_ICONWARNING);
+  });
   RegistryKey key;
   if (!key.Create(kPropertyKey)) return false;
 

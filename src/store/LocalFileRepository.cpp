@@ -147,7 +147,7 @@ bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, N
 
 bool LocalFileRepository::SaveInPlace(MemoNote& note, const std::u16string& fullPath,
                                       const SecureBytes& bytes) {
-  const std::u16string tmpPath = fullPath + std::u16string(kTmpExtension);
+  const std::u16string tmpPath = TempPathBeside(fullPath, kTmpExtension);
   bool haveCopy = CopyFileW(fullPath, tmpPath, false);
   if (!haveCopy) {
     DWORD error = GetLastError();
@@ -198,7 +198,14 @@ bool LocalFileRepository::SaveWithRename(MemoNote& note, const std::u16string& o
     KeepingError([&] { DeleteFileW(newFullPath); });
     return false;
   }
-  DeleteFileW(oldFullPath);
+  if (!DeleteFileW(oldFullPath) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    // The old file stays (a read-only file, for one): the save would leave
+    // the note twice. The new file goes again, so one note is left and the
+    // failure is told; if even that fails, both are kept and that is told.
+    const DWORD error = GetLastError();
+    if (!DeleteFileW(newFullPath)) return Fail(kErrorSourceLeftBehind);
+    return Fail(error);
+  }
   if (options_->keepCaret) MoveViewState(oldFullPath, newFullPath);
   if (!note.SetMemoPath(newRelativePath)) return false;
   headline = std::move(madeHeadline);

@@ -83,6 +83,10 @@ std::unique_ptr<MemoNote> NoteFromURIString(std::u16string_view uri);
 // The first line with the file-name filter applied and trailing spaces
 // removed; message 14 ("memo") when nothing is left.
 std::u16string ExtractHeadline(std::u16string_view text);
+// `fullPath` + `extension` (".tmp"), for a file written beside a note; when
+// that would pass the platform's path limit, the note's file name is cut so
+// that it does not.
+std::u16string TempPathBeside(std::u16string_view fullPath, std::u16string_view extension);
 // Finds a free name for a new note: TopDir\folder\name.ext, else
 // name(1).ext, name(2).ext, ... (only the same extension is tested).
 // `folderPath` is relative and ends with "\" (empty for the root).

@@ -52,6 +52,21 @@ bool MakeUniqueFileName(std::u16string_view folderPath, std::u16string_view name
   return true;
 }
 
+std::u16string TempPathBeside(std::u16string_view fullPath, std::u16string_view extension) {
+  std::u16string path = std::u16string(fullPath) + std::u16string(extension);
+  // The longest path the platform takes is MAX_PATH - 1 characters. A note
+  // that could be made must always be saved again: when the extension would
+  // push the path past that, the end of the file name gives way instead
+  // (never the folder part).
+  const std::size_t limit = static_cast<std::size_t>(MAX_PATH) - 1;
+  if (path.size() <= limit) return path;
+  const std::size_t slash = fullPath.rfind(u'\\');
+  const std::size_t nameStart = slash == std::u16string_view::npos ? 0 : slash + 1;
+  const std::size_t keep = limit - extension.size();
+  if (keep <= nameStart) return path;  // no room at all: the platform refuses it
+  return std::u16string(fullPath.substr(0, keep)) + std::u16string(extension);
+}
+
 std::u16string GetNameFromPath(std::u16string_view notePath) {
   std::size_t slash = notePath.rfind(u'\\');
   std::u16string name(slash == std::u16string_view::npos ? notePath : notePath.substr(slash + 1));

@@ -133,6 +133,19 @@ bool VFManager::SaveAll(std::span<VFDefinition> definitions) {
   const std::u16string tempPath = path + u".tmp";
   DiskFile file;
   if (!file.Open(tempPath, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_ALWAYS)) return false;
+  // A failed write leaves no half-written temporary file behind.
+  struct TempRemover {
+    DiskFile& file;
+    const std::u16string& path;
+    bool armed = true;
+    ~TempRemover() {
+      if (!armed) return;
+      const DWORD error = GetLastError();
+      file.Close();
+      DeleteFileW(path);
+      SetLastError(error);
+    }
+  } remover{file, tempPath};
   if (!WriteXmlPieces(file, {kHeader})) return false;
 
   definitions_.clear();
@@ -151,6 +164,7 @@ bool VFManager::SaveAll(std::span<VFDefinition> definitions) {
   if (!WriteXmlPieces(file, {u"</folders>\n"})) return false;
   if (!FlushFileBuffers(file.handle())) return false;
   file.Close();
+  remover.armed = false;
 
   // The definitions after a fault in the old file never reached the caller,
   // so writing the new file would drop them without a word: keep the old

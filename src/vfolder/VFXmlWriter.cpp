@@ -1,6 +1,7 @@
 #include "vfolder/VFXmlWriter.h"
 
 #include "foundation/DiskFile.h"
+#include "platform/Win32.h"
 
 std::u16string EscapeXmlValue(std::u16string_view value) {
   std::u16string out;
@@ -19,6 +20,17 @@ std::u16string EscapeXmlValue(std::u16string_view value) {
       case u'"':
         out += u"&quot;";
         break;
+      // A reader turns a literal tab or line break in an attribute value
+      // into a space; a character reference keeps it.
+      case u'\t':
+        out += u"&#9;";
+        break;
+      case u'\n':
+        out += u"&#10;";
+        break;
+      case u'\r':
+        out += u"&#13;";
+        break;
       default:
         out += c;
     }
@@ -33,6 +45,27 @@ bool WriteXmlPieces(DiskFile& file, std::initializer_list<std::u16string_view> p
   return true;
 }
 
+bool IsXmlText(std::u16string_view value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char16_t c = value[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < value.size() && value[i + 1] >= 0xDC00 &&
+        value[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xD800) ||
+                         (c >= 0xE000 && c <= 0xFFFD);
+    if (!allowed) return false;
+  }
+  return true;
+}
+
 bool WriteXmlAttribute(DiskFile& file, std::u16string_view name, std::u16string_view value) {
+  // Written raw, such a character would stop the next reading there and
+  // every later definition would be lost.
+  if (!IsXmlText(value)) {
+    SetLastError(kErrorNotXmlText);
+    return false;
+  }
   return WriteXmlPieces(file, {name, u"\"", EscapeXmlValue(value), u"\""});
 }

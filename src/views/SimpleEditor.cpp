@@ -90,14 +90,6 @@ int ToWidgetIndex(const QPlainTextEdit* edit, int index, bool lineFeeds) {
 
 }  // namespace
 
-// A note made on Linux has LF line ends and no CR LF; it is saved with LF
-// again, so that saving does not change every line of it. Any other text,
-// a new note's included, keeps CR LF.
-bool UsesLineFeeds(std::u16string_view text) {
-  return text.find(u'\n') != std::u16string_view::npos &&
-         text.find(u"\r\n") == std::u16string_view::npos;
-}
-
 // ---------------------------------------------------------------- EditWindow
 
 EditWindow::EditWindow(SimpleEditor* editor, bool wrap, QWidget* parent)

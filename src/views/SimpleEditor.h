@@ -12,10 +12,6 @@
 
 class SimpleEditor;
 
-// True for a text with line feeds and no CR LF, which the editor gives back
-// with LF line ends.
-bool UsesLineFeeds(std::u16string_view text);
-
 // One of the two edit windows ("NerloSimpleEditor").
 class EditWindow : public QPlainTextEdit {
   Q_OBJECT

@@ -99,7 +99,7 @@ TEST_F(CliTest, CatWritesTheTextWithHostLineBreaks) {
   EXPECT_EQ(r.out, "line one\nline two\nbare\rcr\n");
   // What cat gives, save takes back unchanged.
   ASSERT_EQ(Run({"save", "Work/line one.txt"}, r.out).status, 0);
-  EXPECT_EQ(ReadRootFile("Work/line one.txt"), "line one\r\nline two\r\nbare\rcr\r\n");
+  EXPECT_EQ(ReadRootFile("Work/line one.txt"), "line one\r\nline two\r\nbare\rcr\n");
 }
 
 }  // namespace

@@ -264,4 +264,129 @@ TEST_F(RegistryTest, ClosedKeyRefusesCalls) {
   EXPECT_FALSE(key.Query(u"A", &value));
 }
 
+
+// Settings files in each encoding regedit and editors write, and damaged
+// ones: what can be read is read, and a file that is not understood whole is
+// kept beside the new one before it is first replaced, the user told once.
+struct EncodedCase {
+  const char* what;
+  std::string file;
+  std::u16string topDir;  // expected value of "TopDir"
+  bool backup;            // a .bak is made at the first write
+};
+
+std::string Utf16(std::u16string_view text, bool bigEndian, bool mark) {
+  std::string raw;
+  if (mark) raw = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t c : text) {
+    const char lo = static_cast<char>(c & 0xFF);
+    const char hi = static_cast<char>(c >> 8);
+    raw += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return raw;
+}
+
+const std::u16string kRegText =
+    u"Windows Registry Editor Version 5.00\r\n\r\n"
+    u"[HKEY_CURRENT_USER\\Software\\marnwick\\Nerlo]\r\n"
+    u"\"TopDir\"=\"\\\\home\\\\ann\\\\\u30E1\u30E2\"\r\n"
+    u"\"BookMark\"=dword:00000003\r\n";
+const std::string kRegUtf8 =
+    "Windows Registry Editor Version 5.00\n\n"
+    "[HKEY_CURRENT_USER\\Software\\marnwick\\Nerlo]\n"
+    "\"TopDir\"=\"\\\\home\\\\ann\\\\\xE3\x83\xA1\xE3\x83\xA2\"\n"
+    "\"BookMark\"=dword:00000003\n";
+
+const EncodedCase kEncodedCases[] = {
+    {"utf8", kRegUtf8, u"\\home\\ann\\\u30E1\u30E2", false},
+    {"utf16le without mark", Utf16(kRegText, false, false), u"\\home\\ann\\\u30E1\u30E2", false},
+    {"utf16be with mark", Utf16(kRegText, true, true), u"\\home\\ann\\\u30E1\u30E2", false},
+    {"latin1 byte in utf8",
+     "[HKEY_CURRENT_USER\\Software\\marnwick\\Nerlo]\n\"TopDir\"=\"\\\\home\\\\caf\xE9\"\n"
+     "\"BookMark\"=dword:00000003\n",
+     u"\\home\\caf\xDCE9", true},
+    {"damaged line",
+     kRegUtf8 + "\"Broken\"=dword:xyz\n", u"\\home\\ann\\\u30E1\u30E2", true},
+    {"another hive",
+     kRegUtf8 + "[HKEY_LOCAL_MACHINE\\Software\\x]\n\"Y\"=dword:1\n",
+     u"\\home\\ann\\\u30E1\u30E2", true},
+    {"lone surrogate in utf16",
+     Utf16(kRegText + u"\"Z\"=\"\xD800\"\r\n", false, true), u"\\home\\ann\\\u30E1\u30E2", true},
+};
+
+class EncodedRegistryTest : public RegistryTest,
+                            public ::testing::WithParamInterface<EncodedCase> {
+ protected:
+  void TearDown() override {
+    SetRegistryBackupNotifier(nullptr);
+    RegistryTest::TearDown();
+  }
+};
+
+TEST_P(EncodedRegistryTest, ReadsTheFileAndKeepsABackupWhenNotWhole) {
+  const EncodedCase& c = GetParam();
+  WriteHostFile("registry.reg", c.file);
+  std::vector<std::string> told;
+  SetRegistryBackupNotifier([&](const std::string& path) { told.push_back(path); });
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    RegistryKey key;
+    ASSERT_TRUE(key.Create(kKey));
+    std::u16string topDir;
+    ASSERT_TRUE(key.QueryString(u"TopDir", &topDir));
+    EXPECT_EQ(topDir, c.topDir);
+    DWORD bookmark = 0;
+    ASSERT_TRUE(key.QueryDword(u"BookMark", &bookmark));
+    EXPECT_EQ(bookmark, 3u);
+    key.SetDword(u"Round", round);
+    ASSERT_TRUE(key.Close());
+  }
+  // Told once, about the one backup, which holds the old bytes.
+  const std::string backup = hostDir + "/registry.reg.bak";
+  if (c.backup) {
+    EXPECT_EQ(told, std::vector<std::string>{backup});
+    EXPECT_EQ(ReadHostFile("registry.reg.bak"), c.file);
+    struct stat st {};
+    ASSERT_EQ(stat(backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  } else {
+    EXPECT_TRUE(told.empty());
+    EXPECT_FALSE(HostExists("registry.reg.bak"));
+  }
+  EXPECT_FALSE(HostExists("registry.reg.bak.2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EncodedRegistryTest, ::testing::ValuesIn(kEncodedCases),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p) {
+                             name += std::isalnum(*p) ? *p : '_';
+                           }
+                           return name;
+                         });
+
+// An earlier backup is never overwritten; a backup that cannot be made
+// leaves the old file in place.
+TEST_F(RegistryTest, BackupTakesAFreeNameAndItsFailureKeepsTheOldFile) {
+  const std::string damaged = kRegUtf8 + "junk\n";
+  WriteHostFile("registry.reg", damaged);
+  WriteHostFile("registry.reg.bak", "older");
+  {
+    RegistryKey key;
+    ASSERT_TRUE(key.Create(kKey));
+    key.SetDword(u"A", 1);
+    ASSERT_TRUE(key.Close());
+  }
+  EXPECT_EQ(ReadHostFile("registry.reg.bak"), "older");
+  EXPECT_EQ(ReadHostFile("registry.reg.bak.2"), damaged);
+
+  WriteHostFile("registry.reg", damaged);
+  for (int n = 3; n < 100; ++n) MakeHostDir("registry.reg.bak." + std::to_string(n));
+  RegistryKey key;
+  ASSERT_TRUE(key.Create(kKey));
+  key.SetDword(u"A", 2);
+  EXPECT_FALSE(key.Flush());
+  EXPECT_EQ(File(), damaged);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <tuple>
 
@@ -580,6 +581,65 @@ TEST_F(RepositoryTest, RandomNamedNoteKeepsItsNameAndCopiesUnderIt) {
   auto home = ListNotes("Home");
   ASSERT_EQ(home.size(), 2u);
   EXPECT_TRUE(IsRandomName(home[0]) && IsRandomName(home[1]));
+}
+
+
+// A save that renames and cannot remove the old file leaves one note and
+// says so; when even the new file cannot go, both stay and that is said.
+TEST_F(RepositoryTest, RenameThatCannotRemoveTheOldFileLeavesOneNote) {
+  struct Case {
+    int failingDelete;  // 1: the old file's delete; 2: also the rollback
+    DWORD error;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {1, ERROR_ACCESS_DENIED, {"Plan.txt"}},
+      {2, kErrorSourceLeftBehind, {"Budget.txt", "Plan.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingDelete);
+    std::filesystem::remove_all(hostDir + "/notes");
+    MakeHostDir("notes");
+    PutNote("Plan.txt", "Plan\r\nold");
+    if (c.failingDelete == 1) {
+      ArmFault(FaultOp::Delete, 1, ERROR_ACCESS_DENIED);
+    } else {
+      // A read-only file is refused by the delete; then the rollback's
+      // delete of the new file fails too.
+      std::filesystem::permissions(hostDir + "/notes/Plan.txt",
+                                   std::filesystem::perms::owner_read);
+      ArmFault(FaultOp::Delete, 2, ERROR_ACCESS_DENIED);
+    }
+    NoteURI newUri;
+    std::u16string headline;
+    EXPECT_FALSE(
+        Repo().Update(Uri(u"nerlo://default/Plan.txt"), u"Budget\r\nnew", newUri, headline));
+    EXPECT_EQ(GetLastError(), c.error);
+    DisarmFaults();
+    EXPECT_EQ(ListNotes(), c.files);
+    EXPECT_EQ(ReadNote("Plan.txt"), "Plan\r\nold");
+    std::filesystem::permissions(hostDir + "/notes/Plan.txt", std::filesystem::perms::owner_all);
+  }
+}
+
+// A note whose full path is just below the limit is saved in place again:
+// the temporary copy's name gives way instead of failing the save.
+TEST_F(RepositoryTest, NoteAtThePathLimitCanBeSavedAgain) {
+  for (std::size_t length : {std::size_t{255}, std::size_t{259}}) {
+    SCOPED_TRACE(length);
+    // root + "\" + name + ".txt" == length characters.
+    const std::size_t nameLength = length - root.size() - 1 - 4;
+    const std::string name = "N" + std::string(nameLength - 1, 'x');
+    PutNote(name + ".txt", "first\r\n");
+    SetOptions({.keepTitle = true});
+    NoteURI uri = Uri(u"nerlo://default/" + FromUtf8(name) + u".txt");
+    NoteURI saved;
+    std::u16string headline;
+    ASSERT_TRUE(Repo().Update(uri, u"second\r\n", saved, headline)) << GetLastError();
+    EXPECT_EQ(ReadNote(name + ".txt"), "second\r\n");
+    EXPECT_EQ(ListNotes(), std::vector<std::string>{name + ".txt"});
+    std::filesystem::remove(hostDir + "/notes/" + name + ".txt");
+  }
 }
 
 }  // namespace

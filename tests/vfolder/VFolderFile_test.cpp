@@ -16,6 +16,7 @@
 #include "settings/Property.h"
 #include "support/TestSupport.h"
 #include "vfolder/VFManager.h"
+#include "vfolder/VFXmlWriter.h"
 #include "vfolder/VFolderFileReader.h"
 
 namespace {
@@ -346,6 +347,49 @@ TEST_F(VFManagerTest, NoBakNoReplace) {
   DisarmFaults();
   EXPECT_EQ(ReadHostFile("vfolder.xml"),
             "<folders><vfolder name=\"x\"><bogus/></vfolder></folders>");
+}
+
+
+// Every value comes back from the file as it was saved; one the file cannot
+// hold fails the save with nothing written.
+TEST_F(VFManagerTest, AwkwardNamesAndPatternsRoundTrip) {
+  struct Case {
+    std::u16string name;
+    std::u16string pattern;
+    std::u16string folder;
+  };
+  const Case cases[] = {
+      {u"tab\there", u"a\tb", u"\\W\tX"},
+      {u"lines\none\r\ntwo\rthree", u"x\ny", u"\\A\nB"},
+      {u"  lead and trail  ", u"  spaced  ", u"\\ sp "},
+      {u"& < > \" '", u"&<>\"'", u"\\&<>\""},
+      {u"\u00E9\u30E1\u30E2 \U0001F4DD", u"\u8868|\u00E9", u"\\\u30E1\u30E2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.name));
+    std::vector<VFDefinition> list;
+    list.push_back(Definition(c.name, true, c.folder, false, {Grep(c.pattern, true, false, false)}));
+    ASSERT_TRUE(manager_.SaveAll(list));
+    const std::vector<Delivered> got = EnumerateAll();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, ToUtf8(c.name));
+    EXPECT_EQ(got[0].chain,
+              "src(" + ToUtf8(c.folder) + ") > grep(" + ToUtf8(c.pattern) + ",case,enc) > end");
+  }
+
+  // A control character XML 1.0 cannot hold, in a name or a pattern: the
+  // save fails and the file keeps the last definition saved above.
+  const std::u16string before = FileText();
+  for (const Case& bad : {Case{u"ctl\x01", u"p", u"\\W"}, Case{u"n", u"p\x1B", u"\\W"},
+                          Case{u"n", u"p", u"\\W\xFFFE"}}) {
+    std::vector<VFDefinition> list;
+    list.push_back(Definition(bad.name, true, bad.folder, false, {Grep(bad.pattern, true, false, false)}));
+    SetLastError(0);
+    EXPECT_FALSE(manager_.SaveAll(list));
+    EXPECT_EQ(GetLastError(), kErrorNotXmlText);
+    EXPECT_EQ(FileText(), before);
+    EXPECT_FALSE(HostExists("vfolder.xml.tmp"));
+  }
 }
 
 }  // namespace

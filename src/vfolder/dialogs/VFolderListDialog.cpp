@@ -15,6 +15,7 @@
 #include "vfolder/VFDefinition.h"
 #include "vfolder/VFFolderSource.h"
 #include "vfolder/VFManager.h"
+#include "vfolder/VFXmlWriter.h"
 #include "vfolder/dialogs/FilterSettingsSheet.h"
 #include "vfolder/dialogs/RowListSupport.h"
 #include "views/MemoSelectView.h"
@@ -37,6 +38,7 @@ constexpr DialogTextPair kTexts[] = {
 };
 
 constexpr int kNameWidth = 200;
+constexpr int kMsgNotXmlText = 294;  // "A name or pattern holds a character that vfolder.xml can't hold."
 
 int ImageOf(const VFDefinition& definition) {
   return definition.saved ? kImageVFolder : kImageFolderMarked;
@@ -336,8 +338,11 @@ bool VFolderListDialog::OnOK() {
     definitions.push_back(std::move(row->Definition()));
     row->Definition() = VFDefinition{};
   }
-  // A failed save is not reported: the old file stays as it was.
-  (void)manager_->SaveAll(definitions);
+  // A failed save is not reported: the old file stays as it was. Only a
+  // value the file cannot hold is told, since retrying cannot help.
+  if (!manager_->SaveAll(definitions) && GetLastError() == kErrorNotXmlText) {
+    ModalMessageBox(Window(), Msg(kMsgNotXmlText), u"ERROR", MB_OK | MB_ICONERROR);
+  }
   for (VFDefinition& definition : definitions) DestroyDefinition(definition);
   return true;
 }
