@@ -106,6 +106,8 @@ int CliSession::Open(bool needsRoot) {
       return Fail(u"Can't read the password file " + FromUtf8(*args_.passwordFile) + u": " +
                   FromUtf8(std::strerror(error)));
     }
+    const std::string warning = PasswordFileModeWarning(*args_.passwordFile);
+    if (!warning.empty()) std::fprintf(stderr, "nerlo-cli: %s\n", warning.c_str());
   }
 
   Property& property = Property::Instance();
@@ -419,6 +421,8 @@ std::u16string ErrorReason(DWORD code) {
       return u"a file of that name exists";
     case ERROR_INVALID_PASSWORD:
       return u"wrong password";
+    case ERROR_FILE_CORRUPT:
+      return u"damaged file";
     case ERROR_INVALID_NAME:
       return u"invalid name";
     case ERROR_FILENAME_EXCED_RANGE:

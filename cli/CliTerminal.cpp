@@ -1,6 +1,7 @@
 #include "CliTerminal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -216,6 +217,17 @@ bool ReadPasswordFile(const std::string& path, SecureText& line, int* error) {
   if (!ReadFirstLine(path, bytes, error)) return false;
   ToSecureText(bytes, line);
   return true;
+}
+
+std::string PasswordFileModeWarning(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  constexpr mode_t kShared = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  if ((st.st_mode & kShared) == 0) return {};
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return "warning: the password file " + path + " has mode " + mode +
+         ": others may read or change it (chmod 600 keeps it private)";
 }
 
 bool AskYesNo(std::u16string_view question) {

@@ -25,6 +25,11 @@ PasswordAnswer AskPassword(const SecureText* filePassword, bool confirm, SecureT
 // /dev/stdin can be read only once, so the line is kept for the whole run.
 [[nodiscard]] bool ReadPasswordFile(const std::string& path, SecureText& line, int* error);
 
+// The warning for a password file that the group or others may read or
+// write ("" when its mode is private), as ssh warns about key files. The
+// file is still read: the warning tells the user to tighten it.
+std::string PasswordFileModeWarning(const std::string& path);
+
 // Asks a yes/no question on the terminal ("[y/N]"); false when there is no
 // terminal or the answer is anything but y / yes.
 bool AskYesNo(std::u16string_view question);

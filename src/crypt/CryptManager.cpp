@@ -63,6 +63,14 @@ std::uint32_t GetLe32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+// Bytes of the encrypted record for N plaintext bytes: random bytes, digest
+// and the text, completed to a whole block (64-bit: N may be near 4 GiB).
+std::uint64_t RecordSize(std::uint32_t n) {
+  const std::uint64_t plain = CryptManager::kRecordHead + std::uint64_t{n};
+  return (plain + CryptManager::kBlockSize - 1) / CryptManager::kBlockSize *
+         CryptManager::kBlockSize;
+}
+
 // Reads up to n bytes, looping over short reads; the count read goes to *got.
 bool ReadFully(HANDLE h, std::uint8_t* buffer, std::size_t n, std::size_t* got) {
   *got = 0;
@@ -253,12 +261,15 @@ bool CryptManager::LoadAndDecrypt(std::u16string_view path, SecureBytes* plain) 
   std::size_t got = 0;
   if (!ReadFully(h, head, kHeaderSize, &got)) return false;
   if (got < 4 || std::memcmp(head, kMagic, 4) != 0) return Fail(ERROR_INVALID_DATA);
-  if (got < kHeaderSize) return Fail(ERROR_INVALID_DATA);
+  // From here on the file is a container. One too short for the record its
+  // header announces (the encrypted record is 24 + N bytes rounded up to a
+  // whole block) cannot be opened by any password: it is reported as
+  // damaged, and that says nothing about the password. A digest mismatch
+  // below can be a wrong password or damage alike and stays a wrong password.
+  if (got < kHeaderSize) return Fail(ERROR_FILE_CORRUPT);
   std::uint32_t n = GetLe32(head + 4);
-  // The record needs its 24 leading bytes and the N plaintext bytes; a
-  // length the file cannot hold is refused before anything is allocated.
   std::size_t body = size > kHeaderSize ? size - kHeaderSize : 0;
-  if (body < kRecordHead || n > body - kRecordHead) return Fail(ERROR_INVALID_DATA);
+  if (body < RecordSize(n)) return Fail(ERROR_FILE_CORRUPT);
 
   // The record is read and decrypted in the caller's buffer, and the text
   // moved to its front: no second buffer of the note's size. Every failure
@@ -270,9 +281,9 @@ bool CryptManager::LoadAndDecrypt(std::u16string_view path, SecureBytes* plain) 
     return false;
   }
   // The file may have shrunk since its size was taken: judge by what was read.
-  if (got < kRecordHead || n > got - kRecordHead) {
+  if (got < RecordSize(n)) {
     work.clear();
-    return Fail(ERROR_INVALID_DATA);
+    return Fail(ERROR_FILE_CORRUPT);
   }
   std::uint8_t digest[kMd5Size];
   const bool decrypted =

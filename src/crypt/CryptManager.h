@@ -48,9 +48,10 @@ class CryptManager {
   [[nodiscard]] bool EncryptAndStore(const void* bytes, std::size_t n, std::u16string_view path);
   // Reads, decrypts and checks a container. On success `plain` holds the N
   // plaintext bytes (data() is NUL-terminated). Failures: the open error,
-  // ERROR_INVALID_DATA (not a container, or a length the file cannot hold),
-  // ERROR_INVALID_PASSWORD (digest mismatch: wrong password or damage),
-  // ERROR_NOT_ENOUGH_MEMORY.
+  // ERROR_INVALID_DATA (no "BF01" magic: not a container), ERROR_FILE_CORRUPT
+  // (damaged: shorter than the encrypted record its length needs, which no
+  // password can open), ERROR_INVALID_PASSWORD (digest mismatch: a wrong
+  // password or damage that only the key could tell), ERROR_NOT_ENOUGH_MEMORY.
   [[nodiscard]] bool LoadAndDecrypt(std::u16string_view path, SecureBytes* plain);
 
   // Known-answer test of the block cipher: nullptr when it passes, otherwise

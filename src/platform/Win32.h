@@ -49,6 +49,7 @@ constexpr DWORD ERROR_NO_DATA = 232;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_CANCELLED = 1223;
+constexpr DWORD ERROR_FILE_CORRUPT = 1392;  // a container too short for what it says it holds
 
 DWORD GetLastError();
 void SetLastError(DWORD code);

@@ -1,4 +1,4 @@
-// The numbered table of the 294 texts the user sees. Built-in English texts,
+// The numbered table of the 295 texts the user sees. Built-in English texts,
 // replaced line by line by "NerloMsg.txt" beside the executable.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 class MessageTable {
  public:
-  static constexpr int kCount = 294;
+  static constexpr int kCount = 295;
 
   // The process-wide table (built-in texts until Load applies the file).
   static MessageTable& Instance();
@@ -21,7 +21,7 @@ class MessageTable {
   // Back to the built-in texts.
   void Reset();
 
-  // The text of numbers 1..294; nullptr for any other number.
+  // The text of numbers 1..295; nullptr for any other number.
   const char16_t* Get(int number) const;
   // The same as a view; empty for an unknown number.
   std::u16string_view Text(int number) const;

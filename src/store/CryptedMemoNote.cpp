@@ -77,11 +77,10 @@ bool CryptedMemoNote::GetMemoBodyA(PasswordManager* pm, SecureBytes& bytes) {
   CryptManager crypt;
   crypt.Init(password);
   bool ok = crypt.LoadAndDecrypt(GetFullPath(), &bytes);
-  if (!ok || forgetAtEnd) {
-    // A password that does not open the note is dropped, so the next try
-    // asks again.
-    ForgetKeepingError(pm);
-  }
+  // A password that does not open the note is dropped, so the next try asks
+  // again. A damaged container fails before the password is used: that
+  // says nothing against the password, which is kept.
+  if ((!ok && GetLastError() != ERROR_FILE_CORRUPT) || forgetAtEnd) ForgetKeepingError(pm);
   return ok;
 }
 

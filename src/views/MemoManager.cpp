@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kMsgKeptReadOnly = 290;  // "This memo holds characters ... read-only ..."
+constexpr int kMsgMemoDamaged = 295;  // "Can't open memo: the file is damaged."
 
 }  // namespace
 
@@ -53,7 +54,8 @@ bool MemoManager::Load(const NoteURI& uri) {
   }
   if (!ok) {
     DWORD code = GetLastError();
-    detailsView_->SetMemo(Msg(32), 0, true);
+    // A damaged file is told apart: asking for the password again would not help.
+    detailsView_->SetMemo(Msg(code == ERROR_FILE_CORRUPT ? kMsgMemoDamaged : 32), 0, true);
     // The message is not the text of the note shown before: kept under that
     // note's location, an edit of it would be saved over that note.
     detailsView_->SetLocation(static_cast<const char16_t*>(nullptr));

@@ -1,5 +1,6 @@
 // encrypt, decrypt, passwords and the fingerprint, run as a process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 
@@ -182,6 +183,50 @@ TEST_F(CliTest, OnATerminalPasswordsAreAskedWithoutEchoAndQuestionsAnswered) {
   EXPECT_EQ(replace.status, 0) << replace.out;
   SecureBytes first(reinterpret_cast<const std::uint8_t*>("first"), 5);
   EXPECT_TRUE(PasswordManager::CheckFingerprint(StoredFingerprint(), first));
+}
+
+// A password file others may read or write draws a warning on standard
+// error, as ssh gives for a key file, and is still used.
+TEST_F(CliTest, ASharedPasswordFileIsWarnedAboutAndStillRead) {
+  WriteRootFile("Plan.txt", "Plan\r\nbody\r\n");
+  ASSERT_EQ(RunWithPassword("pw", {"encrypt", "Plan.txt"}).status, 0);
+  const std::string file = hostDir + "/shared-password";
+  struct Case {
+    mode_t mode;
+    bool warned;
+  } cases[] = {{0644, true},  {0620, true},  {0604, true},
+               {0600, false}, {0400, false}, {0700, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    WriteHostFile("shared-password", "pw\n");
+    ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+    CliResult r = Run({"--password-file", file, "cat", "Plan.chi"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Plan\nbody\n");
+    const bool warned = r.err.find("warning: the password file " + file) != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << r.err;
+    if (c.warned) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.mode));
+      EXPECT_NE(r.err.find(std::string("has mode ") + mode), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("pw\n"), std::string::npos);
+  }
+}
+
+// A container cut short is reported as damaged, not as a wrong password.
+TEST_F(CliTest, ACutContainerIsReportedAsDamaged) {
+  WriteRootFile("Plan.txt", "Plan\r\nsome longer body text\r\n");
+  ASSERT_EQ(RunWithPassword("pw", {"encrypt", "Plan.txt"}).status, 0);
+  std::string bytes = ReadRootFile("Plan.chi");
+  WriteRootFile("Plan.chi", bytes.substr(0, bytes.size() - 9));
+  for (const char* password : {"pw", "wrong"}) {
+    SCOPED_TRACE(password);
+    CliResult r = RunWithPassword(password, {"cat", "Plan.chi"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Can't open memo: Plan.chi: damaged file (1392)"), std::string::npos)
+        << r.err;
+  }
 }
 
 TEST_F(CliTest, SelfTestPasses) {

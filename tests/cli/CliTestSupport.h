@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +160,8 @@ inline CliResult CliTest::RunWithPassword(const std::string& password,
                                           const std::vector<std::string>& args,
                                           const std::string& input) {
   WriteHostFile("password", password + "\n");
+  // Private, as a password file should be (a shared one draws a warning).
+  chmod((hostDir + "/password").c_str(), 0600);
   std::vector<std::string> all = {"--password-file", hostDir + "/password"};
   all.insert(all.end(), args.begin(), args.end());
   return Run(all, input);

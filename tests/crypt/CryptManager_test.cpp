@@ -67,6 +67,8 @@ TEST_F(CryptManagerTest, WrongPasswordIsTold) {
   EXPECT_TRUE(plain.empty());
 }
 
+// Damage inside a container of the right length cannot be told from a wrong
+// password without the key: both fail the digest.
 TEST_F(CryptManagerTest, DamagedContentReadsAsWrongPassword) {
   std::string bytes = Bytes(kReference, sizeof kReference);
   bytes[40] ^= 1;  // last block: a plaintext byte changes
@@ -231,28 +233,52 @@ std::string Le32(std::uint32_t v) {
       {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)});
 }
 
-class MalformedTest : public CryptManagerTest, public ::testing::WithParamInterface<BadFile> {};
+struct MalformedCase {
+  BadFile file;
+  DWORD error;
+};
 
-TEST_P(MalformedTest, FailsAsInvalidData) {
-  WriteHostFile("m.chi", GetParam().bytes);
-  SecureBytes plain;
-  EXPECT_FALSE(crypt.LoadAndDecrypt(Path("m.chi"), &plain));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
-  EXPECT_TRUE(plain.empty());
+class MalformedTest : public CryptManagerTest,
+                      public ::testing::WithParamInterface<MalformedCase> {};
+
+// A file without the magic is no container; a container too short for the
+// record its length announces is damaged, whatever the password. Both fail
+// before anything is decrypted, so the result is the same for every password.
+TEST_P(MalformedTest, FailsBeforeDecryptingWithTheSameErrorForEveryPassword) {
+  WriteHostFile("m.chi", GetParam().file.bytes);
+  for (const char* password : {"pw", "another"}) {
+    SCOPED_TRACE(password);
+    CryptManager reader;
+    ASSERT_TRUE(reader.Init(password, std::strlen(password)));
+    SecureBytes plain;
+    EXPECT_FALSE(reader.LoadAndDecrypt(Path("m.chi"), &plain));
+    EXPECT_EQ(GetLastError(), GetParam().error);
+    EXPECT_TRUE(plain.empty());
+  }
+}
+
+MalformedCase NotAContainer(const char* name, std::string bytes) {
+  return {{name, std::move(bytes)}, ERROR_INVALID_DATA};
+}
+MalformedCase Damaged(const char* name, std::string bytes) {
+  return {{name, std::move(bytes)}, ERROR_FILE_CORRUPT};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MalformedTest,
-    ::testing::Values(BadFile{"Empty", ""}, BadFile{"ThreeBytes", "BF0"},
-                      BadFile{"MagicOnly", "BF01"}, BadFile{"HalfLength", "BF01\x05\x00"},
-                      BadFile{"HeaderOnly", "BF01" + Le32(0)},
-                      BadFile{"WrongMagic", "BF02" + Le32(0) + std::string(32, '\0')},
-                      BadFile{"LowerCaseMagic", "bf01" + Le32(0) + std::string(32, '\0')},
-                      BadFile{"RecordCut", "BF01" + Le32(0) + std::string(23, '\0')},
-                      BadFile{"LengthBeyondFile", "BF01" + Le32(9) + std::string(32, '\0')},
-                      BadFile{"HugeLength", "BF01" + Le32(0xFFFFFFFFu) + std::string(32, '\0')},
-                      BadFile{"LengthOfTheWholeFile", "BF01" + Le32(40) + std::string(32, '\0')}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+    ::testing::Values(NotAContainer("Empty", ""), NotAContainer("ThreeBytes", "BF0"),
+                      NotAContainer("WrongMagic", "BF02" + Le32(0) + std::string(32, '\0')),
+                      NotAContainer("LowerCaseMagic", "bf01" + Le32(0) + std::string(32, '\0')),
+                      Damaged("MagicOnly", "BF01"), Damaged("HalfLength", "BF01\x05\x00"),
+                      Damaged("HeaderOnly", "BF01" + Le32(0)),
+                      Damaged("RecordCut", "BF01" + Le32(0) + std::string(23, '\0')),
+                      Damaged("LengthBeyondFile", "BF01" + Le32(9) + std::string(32, '\0')),
+                      Damaged("HugeLength", "BF01" + Le32(0xFFFFFFFFu) + std::string(32, '\0')),
+                      Damaged("LengthOfTheWholeFile", "BF01" + Le32(40) + std::string(32, '\0')),
+                      // The last block of the reference (13 bytes: record of 40) cut short.
+                      Damaged("LastBlockCut", Bytes(kReference, sizeof kReference - 1)),
+                      Damaged("LastBlockGone", Bytes(kReference, sizeof kReference - 8))),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.file.name; });
 
 // A reference container with its length raised by one: still inside the
 // file, so it decrypts, and the digest catches it.

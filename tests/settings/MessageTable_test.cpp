@@ -33,19 +33,19 @@ class MessageTableTest : public TempDirTest {
   }
 };
 
-TEST_F(MessageTableTest, BuiltInTextsCoverNumbersOneTo294Only) {
+TEST_F(MessageTableTest, BuiltInTextsCoverNumbersOneTo295Only) {
   const MessageTable& table = MessageTable::Instance();
   EXPECT_EQ(table.Get(0), nullptr);
-  EXPECT_EQ(table.Get(295), nullptr);
+  EXPECT_EQ(table.Get(296), nullptr);
   EXPECT_EQ(table.Get(-1), nullptr);
   EXPECT_TRUE(table.Text(0).empty());
   int present = 0;
-  for (int n = 1; n <= 294; ++n) {
+  for (int n = 1; n <= 295; ++n) {
     ASSERT_NE(table.Get(n), nullptr) << n;
     if (!table.Text(n).empty()) ++present;
   }
-  EXPECT_EQ(present, 294);  // every built-in text has content
-  EXPECT_EQ(MessageTable::kCount, 294);
+  EXPECT_EQ(present, 295);  // every built-in text has content
+  EXPECT_EQ(MessageTable::kCount, 295);
 }
 
 TEST_F(MessageTableTest, BuiltInTextsMatchTheTable) {
@@ -79,6 +79,7 @@ TEST_F(MessageTableTest, BuiltInTextsMatchTheTable) {
       {284, u"Toolbar"sv},
       {285, u"Save options failed. Change may not be reflected."sv},
       {287, u"When encrypting, generate file name by random number."sv},
+      {295, u"Can't open memo: the file is damaged."sv},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MessageTable::Instance().Text(c.number), c.text)

@@ -30,6 +30,7 @@ class MemoManagerTest : public QObject {
   void caretIgnoredWithoutKeepCaret();
   void readOnlyKeys();
   void unreadableNoteNeverSavedOverAnother();
+  void damagedNoteToldWithoutAskingAgain();
   void wrapSwitchKeepsTextAndModified();
   void dateStampKeys();
   void contextMenuInsertsAtTapPoint();
@@ -270,6 +271,24 @@ void MemoManagerTest::unreadableNoteNeverSavedOverAnother() {
   QVERIFY(w.mm.Save(nullptr, false));
   QCOMPARE(w.ReadFile("a.txt"), QByteArray("a\r\nkeep me\r\n"));
   QCOMPARE(w.Entries(), (QStringList{"a.txt", "xCan't open memo.txt"}));
+}
+
+// An encrypted note cut short cannot be opened by any password: the editor
+// says it is damaged, asks for the password only once and keeps it.
+void MemoManagerTest::damagedNoteToldWithoutAskingAgain() {
+  ViewsWorld w;
+  // "BF01", a length of 100 and a record of 32 bytes: 100 need 128.
+  w.WriteFile("cut.chi", QByteArray("BF01\x64\0\0\0", 8) + QByteArray(32, '\x5A'));
+  w.Start();
+  w.passwords = {u"secret", u"another"};
+  NoteURI cut;
+  QVERIFY(cut.Init(u"nerlo://default/cut.chi"));
+  QVERIFY(!w.mm.Load(cut));
+  QCOMPARE(GetLastError(), ERROR_FILE_CORRUPT);
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), ToQ(Msg(295)));
+  QVERIFY(w.editor.IsReadOnly());
+  QCOMPARE(w.prompts, 1);
+  QVERIFY(w.pm.HasPassword());
 }
 
 void MemoManagerTest::wrapSwitchKeepsTextAndModified() {
