@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crypt/Gcrypt.h"
+#include "foundation/LockedMemory.h"
 #include "foundation/MessageBox.h"
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
@@ -172,10 +173,11 @@ bool DecryptInPieces(const std::uint8_t* key, std::uint8_t* data, std::size_t wh
 
 }  // namespace
 
-CryptManager::CryptManager() = default;
+CryptManager::CryptManager() { LockMemory(key_, sizeof key_); }
 
 CryptManager::~CryptManager() {
   SecureZero(key_, sizeof key_);
+  UnlockMemory(key_, sizeof key_);
   cipher_.reset();
 }
 

@@ -9,8 +9,12 @@
 
 namespace {
 
-// 1.6 made the library thread-safe without callbacks.
-constexpr const char* kMinimumVersion = "1.6.0";
+// 1.6 made the library thread-safe without callbacks; 1.8 added the secure pools that grow on
+// demand.
+constexpr const char* kMinimumVersion = "1.8.0";
+// One pool of the library's secure memory: room for several Blowfish
+// contexts (about 4 KiB each).
+constexpr unsigned kSecurePoolSize = 32768;
 
 bool g_ready = false;
 
@@ -40,10 +44,15 @@ bool GcryptReady() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (!gcry_check_version(kMinimumVersion)) return;
-    // Keys live in our own wiped buffers and libgcrypt wipes its cipher
-    // contexts on close; locked secure memory would need privileges a
-    // desktop user does not have, and its warnings would go to stderr.
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    // The cipher contexts (the expanded key) come from the library's secure
+    // memory: a small pool locked in RAM where RLIMIT_MEMLOCK allows it.
+    // Where it does not, the pool works unlocked; the library's warnings
+    // about that stay off, since standard error belongs to nerlo-cli's
+    // output. More contexts than the pool holds (the search workers) get
+    // further pools instead of failing.
+    gcry_control(GCRYCTL_DISABLE_SECMEM_WARN);
+    gcry_control(GCRYCTL_AUTO_EXPAND_SECMEM, kSecurePoolSize);
+    gcry_control(GCRYCTL_INIT_SECMEM, kSecurePoolSize, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
     g_ready = true;
   });
@@ -75,7 +84,8 @@ bool BlowfishEcb::SetKey(const std::uint8_t* key, std::size_t length) {
   Close();
   if (!GcryptReady()) return false;
   gcry_cipher_hd_t h = nullptr;
-  gcry_error_t err = gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0);
+  gcry_error_t err =
+      gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, GCRY_CIPHER_SECURE);
   if (err) return Fail(err);
   handle_ = h;
   err = gcry_cipher_setkey(h, key, length);

@@ -1,12 +1,15 @@
 // Buffers for passwords, keys and decrypted text: every element is
 // overwritten with zeros before the memory is given back, also when the
-// buffer grows or is cleared.
+// buffer grows or is cleared. Small buffers (passwords, keys) are kept
+// locked in RAM where the system allows it, so they never reach swap.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "foundation/LockedMemory.h"
 
 // Zeroes memory in a way the optimiser may not drop.
 void SecureZero(void* data, std::size_t size);
@@ -66,6 +69,8 @@ class SecureBuffer {
     if (n + 1 > cap_) {
       std::size_t cap = n + 1 < 2 * cap_ ? 2 * cap_ : n + 1;
       T* fresh = new T[cap]();
+      // Locked before the first secret byte is copied in.
+      LockMemory(fresh, cap * sizeof(T));
       for (std::size_t i = 0; i < size_; ++i) fresh[i] = data_[i];
       release();
       data_ = fresh;
@@ -81,6 +86,7 @@ class SecureBuffer {
   void release() {
     if (data_) {
       SecureZero(data_, cap_ * sizeof(T));
+      UnlockMemory(data_, cap_ * sizeof(T));
       delete[] data_;
     }
     data_ = nullptr;

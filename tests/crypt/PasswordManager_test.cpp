@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LockedMemory.h"
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
@@ -97,6 +98,18 @@ class PasswordManagerTest : public TempDirTest {
   MessageBoxHandler oldBoxes;
   std::int32_t oldTimeout = 0;
 };
+
+// The held password sits in locked memory (where the system locks any) and
+// gives it back when forgotten.
+TEST_F(PasswordManagerTest, TheHeldPasswordIsLockedInMemory) {
+  const std::size_t before = LockedPageCount();
+  answers.push_back({IDOK, u"geheim"});
+  EXPECT_EQ(Ask(false), "geheim");
+  if (LockedPageCount() == before) GTEST_SKIP() << "this system locks no memory";
+  EXPECT_GT(LockedPageCount(), before);
+  pm.ForgetPassword();
+  EXPECT_EQ(LockedPageCount(), before);
+}
 
 TEST_F(PasswordManagerTest, AsksOnceThenHoldsThePasswordWithoutADialog) {
   answers.push_back({IDOK, u"geheim"});

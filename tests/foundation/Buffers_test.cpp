@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/GrowBuffer.h"
+#include "foundation/LockedMemory.h"
 #include "foundation/MessageBox.h"
 #include "foundation/SecureBuffer.h"
 #include "foundation/SharedString.h"
@@ -126,6 +127,54 @@ TEST(SecureBuffer, ResizeKeepsContentsZeroesTheRestAndStaysTerminated) {
 }
 
 // ---------------------------------------------------------------- SharedString
+
+// Two small buffers on one page: releasing the first must not unlock the
+// page under the second (mlock does not count).
+TEST(LockedMemory, APageStaysLockedWhileAnyBufferOnItIsAlive) {
+  alignas(4096) static std::uint8_t page[2][64];
+  const std::size_t before = LockedPageCount();
+  if (!LockMemory(page[0], sizeof page[0])) GTEST_SKIP() << "this system locks no memory";
+  EXPECT_TRUE(LockMemory(page[1], sizeof page[1]));
+  EXPECT_GE(LockedPageCount(), before + 1);
+  UnlockMemory(page[0], sizeof page[0]);
+  EXPECT_GE(LockedPageCount(), before + 1);
+  UnlockMemory(page[1], sizeof page[1]);
+  EXPECT_EQ(LockedPageCount(), before);
+}
+
+TEST(LockedMemory, SmallSecureBuffersAreLockedLargeOnesAreNot) {
+  const std::size_t before = LockedPageCount();
+  {
+    SecureBytes large(2 * kLockedMemoryLimit);
+    EXPECT_EQ(LockedPageCount(), before);
+  }
+  SecureBytes password(reinterpret_cast<const std::uint8_t*>("secret"), 6);
+  if (LockedPageCount() == before) GTEST_SKIP() << "this system locks no memory";
+  SecureBytes moved = std::move(password);
+  password.clear();
+  EXPECT_GT(LockedPageCount(), before);
+  EXPECT_EQ(moved.view(), (std::basic_string_view<std::uint8_t>(
+                              reinterpret_cast<const std::uint8_t*>("secret"), 6)));
+  moved.clear();
+  EXPECT_EQ(LockedPageCount(), before);
+}
+
+// Where the limit refuses, the buffers work as before and nothing is said.
+TEST(LockedMemory, ARefusedLockLeavesTheBufferWorking) {
+  SetPageLockForTesting([](const void*, std::size_t) { return -1; });
+  const std::size_t before = LockedPageCount();
+  {
+    SecureText text(u"pass", 4);
+    text.append(u"word", 4);
+    EXPECT_EQ(text.view(), u"password");
+    EXPECT_EQ(LockedPageCount(), before);
+  }
+  std::uint8_t key[16] = {};
+  EXPECT_FALSE(LockMemory(key, sizeof key));
+  UnlockMemory(key, sizeof key);
+  SetPageLockForTesting(nullptr);
+  EXPECT_EQ(LockedPageCount(), before);
+}
 
 TEST(SharedString, CopiesShareOneRecordAndTheLastReleaseFreesIt) {
   SharedString a;
