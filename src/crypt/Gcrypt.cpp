@@ -125,7 +125,8 @@ bool BlowfishCbc::SetKey(const std::uint8_t* key, std::size_t length, const std:
   Close();
   if (!GcryptReady()) return false;
   gcry_cipher_hd_t h = nullptr;
-  gcry_error_t err = gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_CBC, 0);
+  gcry_error_t err =
+      gcry_cipher_open(&h, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_CBC, GCRY_CIPHER_SECURE);
   if (err) return Fail(err);
   handle_ = h;
   err = gcry_cipher_setkey(h, key, length);
