@@ -187,6 +187,10 @@ bool CryptManager::Init(const void* password, std::size_t length) {
   return Md5(password, length, key_);
 }
 
+bool CryptManager::SetKey(const SecureBytes& password) {
+  return Md5(password.data(), password.size(), key_);
+}
+
 bool CryptManager::MakeContext() {
   cipher_.reset();
   try {

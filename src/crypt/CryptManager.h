@@ -33,6 +33,9 @@ class CryptManager {
   // cryptography library cannot be used.
   bool Init(const void* password, std::size_t length);
   bool Init(const SecureBytes& password) { return Init(password.data(), password.size()); }
+  // The key alone, without reseeding rand(): for readers on other threads
+  // (the C library's generator belongs to the thread that writes notes).
+  bool SetKey(const SecureBytes& password);
 
   // CBC-encrypts n bytes in place. The last 1..8 bytes are completed with
   // zeros to a whole block and the whole block is written, so the buffer must

@@ -33,6 +33,16 @@ bool PasswordManager::HasPassword() const {
   return held_;
 }
 
+bool PasswordManager::CopyHeldPassword(SecureBytes* password) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!held_) {
+    password->clear();
+    return false;
+  }
+  password->assign(password_.data(), password_.size());
+  return true;
+}
+
 bool PasswordManager::GetPassword(bool confirm, bool* cancelled, SecureBytes* password) {
   if (cancelled) *cancelled = false;
   password->clear();

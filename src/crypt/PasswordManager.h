@@ -62,6 +62,9 @@ class PasswordManager {
   // caller, so a time-out during its use cannot pull it away.
   [[nodiscard]] bool GetPassword(bool confirm, bool* cancelled, SecureBytes* password);
   bool HasPassword() const;
+  // A copy of the held password without asking for one; false when none is
+  // held. For readers that must not prompt (the search workers).
+  [[nodiscard]] bool CopyHeldPassword(SecureBytes* password) const;
   // Wipes and drops the held password and stops timer 104; nothing when none
   // is held.
   void ForgetPassword();

@@ -35,6 +35,11 @@ struct TreeWalkRequest {
   // Read before each entry and, through the engine, while a note is
   // searched; may be null.
   const std::atomic<bool>* cancel = nullptr;
+  // The notes are read and matched by this many worker threads (0: one per
+  // core) while the answers are taken in walk order. With singleThreaded
+  // every note is searched on the calling thread, one after another.
+  unsigned workers = 0;
+  bool singleThreaded = false;
 };
 
 struct TreeWalkOutcome {
@@ -61,7 +66,8 @@ constexpr std::size_t kTreeWalkMaxPath = 520;
 [[nodiscard]] TreeWalkOutcome WalkTree(const TreeWalkRequest& request);
 
 // A test seam: called with a note's full path on the thread that is about
-// to read it, before it is searched. Tests use it to hold a walk at a known
+// to read it (a worker of the pool, or the calling thread for a note it
+// searches itself), before it is searched. Tests use it to hold a walk at a known
 // note while they look at the GUI, instead of hoping the walk is still
 // running when they look. Set it only while no walk runs; null clears it.
 using TreeWalkNoteHook = std::function<void(std::u16string_view fullPath)>;

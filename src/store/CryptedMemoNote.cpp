@@ -84,6 +84,16 @@ bool CryptedMemoNote::GetMemoBodyA(PasswordManager* pm, SecureBytes& bytes) {
   return ok;
 }
 
+bool CryptedMemoNote::ReadWithPassword(const SecureBytes& password, SecureBytes& bytes) const {
+  CryptManager crypt;
+  if (!crypt.SetKey(password)) return false;
+  return crypt.LoadAndDecrypt(GetFullPath(), &bytes);
+}
+
+bool CryptedMemoNote::PassesFingerprint(const SecureBytes& password) {
+  return MatchesFingerprint(password);
+}
+
 bool CryptedMemoNote::GetMemoBody(PasswordManager* pm, SecureText& text) {
   SecureBytes bytes;
   if (!GetMemoBodyA(pm, bytes)) return false;

@@ -15,6 +15,13 @@ class CryptedMemoNote : public MemoNote {
   // forgotten and the result is ERROR_INVALID_PASSWORD.
   [[nodiscard]] bool GetMemoBody(PasswordManager* pm, SecureText& text) override;
   [[nodiscard]] bool GetMemoBodyA(PasswordManager* pm, SecureBytes& bytes) override;
+  // The text under a password in hand: no dialog, no box, nothing
+  // forgotten, the C library's generator untouched (safe on a worker
+  // thread). False with the last error set (ERROR_INVALID_PASSWORD for a
+  // wrong one).
+  [[nodiscard]] bool ReadWithPassword(const SecureBytes& password, SecureBytes& bytes) const;
+  // True when no fingerprint is registered or `password` matches it.
+  [[nodiscard]] static bool PassesFingerprint(const SecureBytes& password);
   // Asks for the password with confirmation; a fingerprint mismatch refuses
   // the save (message 34).
   [[nodiscard]] bool SaveData(PasswordManager* pm, const SecureBytes& bytes,

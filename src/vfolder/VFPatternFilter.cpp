@@ -1,5 +1,8 @@
 #include "vfolder/VFPatternFilter.h"
 
+#include <algorithm>
+#include <new>
+
 #include "foundation/MessageBox.h"
 #include "platform/Win32.h"
 #include "settings/MessageTable.h"
@@ -15,6 +18,7 @@ bool VFPatternFilter::Init(std::u16string_view pattern, bool caseSensitive, bool
   if (matcher_) matcher->SetCancelFlag(matcher_->CancelFlag());
   std::string errorText;
   if (!matcher->Prepare(pattern, caseSensitive, errorText)) return false;
+  Drop();  // the pool searches with the old matcher
   matcher_ = std::move(matcher);
   pattern_.assign(pattern);
   caseSensitive_ = caseSensitive;
@@ -24,8 +28,18 @@ bool VFPatternFilter::Init(std::u16string_view pattern, bool caseSensitive, bool
   return true;
 }
 
+VFPatternFilter::~VFPatternFilter() { Drop(); }
+
+void VFPatternFilter::Drop() {
+  // The pool first: its workers finish the note in hand and stop.
+  pool_.reset();
+  waiting_.clear();
+}
+
 bool VFPatternFilter::Reset() {
-  // A run begins: notes come folder by folder from here to Finish.
+  // A run begins: notes come folder by folder from here to Finish; what a
+  // failed run left in the pool goes.
+  Drop();
   if (matcher_) {
     matcher_->EndNoteBatch();
     matcher_->BeginNoteBatch();
@@ -34,8 +48,43 @@ bool VFPatternFilter::Reset() {
 }
 
 bool VFPatternFilter::Finish() {
+  while (!waiting_.empty()) {
+    if (!TakeFront()) {
+      Drop();
+      if (matcher_) matcher_->EndNoteBatch();
+      return false;
+    }
+  }
+  Drop();
   if (matcher_) matcher_->EndNoteBatch();
   return VFStream::Finish();
+}
+
+bool VFPatternFilter::TakeFront() {
+  NoteSearchPool::Answer answer = pool_->TakeFront();
+  VFNoteItemPtr item = std::move(waiting_.front());
+  waiting_.pop_front();
+  item->note = std::move(answer.note);
+  if (!answer.searched) {
+    // Cancel came before the note was begun.
+    SetLastError(ERROR_CANCELLED);
+    return false;
+  }
+  switch (answer.result) {
+    case kNoteMatched:
+      return invert_ ? true : PassOn(item);
+    case kNoteNotMatched:
+      return invert_ ? PassOn(item) : true;
+    case kNoteCancelled:
+      SetLastError(ERROR_CANCELLED);
+      return false;
+    default:
+      // A note that cannot be read (or decrypted), or that the search gave
+      // up on, fails the whole run unless the owner of the run takes it.
+      if (unsearchable_ && unsearchable_(*item->note, answer.error)) return true;
+      SetLastError(answer.error);
+      return false;
+  }
 }
 
 bool VFPatternFilter::Accept(VFNoteItemPtr& item) {
@@ -43,25 +92,25 @@ bool VFPatternFilter::Accept(VFNoteItemPtr& item) {
     SetLastError(ERROR_INVALID_DATA);
     return false;
   }
-  switch (matcher_->SearchNote(*item->note)) {
-    case kNoteMatched:
-      if (!invert_) return PassOn(item);
-      break;
-    case kNoteNotMatched:
-      if (invert_) return PassOn(item);
-      break;
-    case kNoteCancelled:
-      return false;
-    default: {
-      // A note that cannot be read (or decrypted), or that the search gave
-      // up on, fails the whole run unless the owner of the run takes it.
-      const DWORD code = GetLastError();
-      if (unsearchable_ && unsearchable_(*item->note, code)) break;
-      SetLastError(code);
+  try {
+    if (!pool_) pool_ = std::make_unique<NoteSearchPool>(*matcher_, workers_);
+    // The note travels through the pool; its item waits here, in order.
+    pool_->Push(std::move(item->note));
+    waiting_.push_back(std::move(item));
+  } catch (const std::bad_alloc&) {
+    Drop();
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  // Answers at the head go on at once; a full read-ahead waits for one.
+  const std::size_t window =
+      pool_->Workers() ? std::max<std::size_t>(256, 64 * std::size_t{pool_->Workers()}) : 0;
+  while (!waiting_.empty() && (waiting_.size() > window || pool_->FrontReady())) {
+    if (!TakeFront()) {
+      Drop();
       return false;
     }
   }
-  item.reset();
   return true;
 }
 

@@ -1,12 +1,17 @@
 // Passes the items whose note matches a pattern (or, inverted, does not). A
 // note that cannot be read, or that the pattern search gives up on, fails
 // the run unless the run's owner takes it over (SetUnsearchableHandler).
+// The notes are read and matched by a pool of worker threads while the
+// items are passed on in the order they came, so the stage gives what one
+// thread reading note after note gives.
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
+#include "search/NoteSearchPool.h"
 #include "search/SearchEngine.h"
 #include "vfolder/VFStream.h"
 
@@ -18,6 +23,10 @@ class VFPatternFilter : public VFStream {
   // false when it does not compile (the stage is then unchanged).
   [[nodiscard]] bool Init(std::u16string_view pattern, bool caseSensitive, bool includeEncrypted,
                           bool fileNameOnly, bool invert, PasswordManager* passwordManager);
+  ~VFPatternFilter() override;
+  // Worker threads for the next run: 0 one per core (the default),
+  // NoteSearchPool::kNoWorkers every note on the calling thread.
+  void SetSearchThreads(unsigned workers) { workers_ = workers; }
 
   const std::u16string& GetPattern() const { return pattern_; }
   bool IsCaseSensitive() const { return caseSensitive_; }
@@ -49,7 +58,16 @@ class VFPatternFilter : public VFStream {
   [[nodiscard]] bool EditSettings(void* parent) override;
 
  private:
+  // Takes the oldest answer and passes its item on or drops it; false when
+  // the run fails there (the note could not be searched, Cancel, or the
+  // next stage failed).
+  bool TakeFront();
+  void Drop();
+
   std::unique_ptr<SearchEngine> matcher_;
+  std::unique_ptr<NoteSearchPool> pool_;
+  std::deque<VFNoteItemPtr> waiting_;  // items whose notes are in the pool, oldest first
+  unsigned workers_ = 0;
   std::u16string pattern_;
   bool caseSensitive_ = false;
   bool fileNameOnly_ = false;

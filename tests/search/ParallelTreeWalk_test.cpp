@@ -1,0 +1,202 @@
+// The tree walk with its notes read and matched by a pool of workers gives
+// exactly what the single-threaded walk gives: the same notes in the same
+// order, forward and backward, with encrypted notes (the password held, or
+// asked for once in walk order), notes that cannot be read, a wrong
+// password on the way, and Cancel. Not timed: what is compared is the
+// sequence of answers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "crypt/CryptManager.h"
+#include "crypt/PasswordManager.h"
+#include "foundation/MessageBox.h"
+#include "foundation/Strings.h"
+#include "search/SearchEngine.h"
+#include "search/TreeWalk.h"
+#include "settings/Property.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Step {
+  WalkResult result;
+  std::string reached;
+  DWORD error;
+  unsigned long searched;
+  bool operator==(const Step&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Step& s) {
+  return os << static_cast<int>(s.result) << " " << s.reached << " " << s.error << " "
+            << s.searched;
+}
+
+// 0 is one worker per core; the others are fixed pool sizes.
+class ParallelTreeWalkTest : public TempDirTest, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    Property::Instance().topDir = dir;
+    CryptManager crypt;
+    ASSERT_TRUE(crypt.Init("pw", 2));
+    CryptManager other;
+    ASSERT_TRUE(other.Init("other", 5));
+    // Three levels, names in mixed case, about one note in six matching;
+    // every eleventh note encrypted.
+    int n = 0;
+    for (const char* top : {"b", "A", "c"}) {
+      MakeHostDir(top);
+      for (const char* mid : {"x", "Y", "z"}) {
+        MakeHostDir(std::string(top) + "/" + mid);
+        for (int k = 0; k < 9; ++k, ++n) {
+          char name[64];
+          std::snprintf(name, sizeof name, "%s/%s/%c%02d", top, mid, k % 2 ? 'N' : 'n', n);
+          const std::string text = "note " + std::to_string(n) + (n % 6 == 0 ? " needle" : "");
+          if (n % 11 == 0) {
+            ASSERT_TRUE(crypt.EncryptAndStore(text.data(), text.size(),
+                                              dir + u"\\" + FromUtf8(std::string(name) + ".chi")));
+          } else {
+            WriteHostFile(std::string(name) + ".txt", text);
+          }
+        }
+      }
+      WriteHostFile(std::string(top) + "/top.txt", "needle at the top");
+    }
+    WriteHostFile("root.txt", "needle");
+    // Encrypted under another password: the walk stops there with a wrong
+    // password (and forgets the one held).
+    ASSERT_TRUE(other.EncryptAndStore("needle", 6, dir + u"\\c\\Y\\wrong.chi"));
+    // Listed, but cannot be read.
+    ASSERT_EQ(symlink((hostDir + "/nowhere").c_str(), (hostDir + "/A/z/gone.txt").c_str()), 0);
+    passwords_.Init(nullptr);
+    passwords_.SetPrompt([this](bool, SecureText& password) {
+      ++prompts_;
+      password.assign(u"pw", 2);
+      return IDOK;
+    });
+  }
+
+  void Prepare(bool includeEncrypted) {
+    engine_.Init(includeEncrypted, false, &passwords_);
+    std::string error;
+    ASSERT_TRUE(engine_.Prepare(u"needle", true, error)) << error;
+  }
+
+  TreeWalkOutcome Walk(const std::u16string& start, bool forward, bool skipFirst, bool single,
+                       const std::atomic<bool>* cancel = nullptr) {
+    TreeWalkRequest request;
+    request.engine = &engine_;
+    request.forward = forward;
+    request.skipFirst = skipFirst;
+    request.rootFolder = dir;
+    request.startPath = dir + u"\\" + start;
+    request.cancel = cancel;
+    request.singleThreaded = single;
+    request.workers = GetParam();
+    return WalkTree(request);
+  }
+
+  // Find, then Find next from each note reached (also past a failure, as
+  // the program does) until "not found": every answer in order.
+  std::vector<Step> FindAll(bool forward, bool single) {
+    std::vector<Step> steps;
+    std::u16string start;
+    bool skip = false;
+    for (int i = 0; i < 200; ++i) {
+      TreeWalkOutcome outcome = Walk(start, forward, skip, single);
+      steps.push_back(
+          {outcome.result, ToUtf8(outcome.reachedPath), outcome.error, outcome.notesSearched});
+      if (outcome.result != WalkResult::kFound && outcome.result != WalkResult::kError) break;
+      start = outcome.reachedPath;
+      skip = true;
+    }
+    return steps;
+  }
+
+  PasswordManager passwords_;
+  SearchEngine engine_;
+  int prompts_ = 0;
+};
+
+TEST_P(ParallelTreeWalkTest, SameAnswersInTheSameOrderAsOneThread) {
+  const struct {
+    const char* name;
+    bool includeEncrypted;
+    bool passwordHeld;
+  } cases[] = {
+      {"plain notes only", false, false},
+      {"encrypted, password held", true, true},
+      {"encrypted, password asked for", true, false},
+  };
+  for (const auto& c : cases) {
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.name << (forward ? " forward" : " backward"));
+      Prepare(c.includeEncrypted);
+      auto start = [&] {
+        passwords_.ForgetPassword();
+        prompts_ = 0;
+        if (c.passwordHeld) {
+          bool cancelled = false;
+          passwords_.SetPrompt([](bool, SecureText& p) {
+            p.assign(u"pw", 2);
+            return IDOK;
+          });
+          SecureBytes got;
+          ASSERT_TRUE(passwords_.GetPassword(false, &cancelled, &got));
+          passwords_.SetPrompt([this](bool, SecureText& p) {
+            ++prompts_;
+            p.assign(u"pw", 2);
+            return IDOK;
+          });
+        }
+      };
+      start();
+      const std::vector<Step> single = FindAll(forward, true);
+      const int singlePrompts = prompts_;
+      start();
+      const std::vector<Step> pooled = FindAll(forward, false);
+      EXPECT_EQ(pooled, single);
+      EXPECT_EQ(prompts_, singlePrompts);
+      // The walk meets the unreadable note, and with encrypted notes the
+      // wrong password, on the way.
+      bool unreadable = false, wrong = false;
+      for (const Step& s : single) {
+        unreadable |= s.result == WalkResult::kError && s.error == ERROR_FILE_NOT_FOUND;
+        wrong |= s.result == WalkResult::kError && s.error == ERROR_INVALID_PASSWORD;
+      }
+      EXPECT_TRUE(unreadable);
+      EXPECT_EQ(wrong, c.includeEncrypted);
+      EXPECT_GT(single.size(), 15u);
+    }
+  }
+}
+
+// Cancel while the workers read: the walk ends cancelled at a note it
+// reached, no later than where the workers stopped, and the workers stop
+// long before the tree's end.
+TEST_P(ParallelTreeWalkTest, CancelStopsTheWorkersPromptly) {
+  Prepare(false);
+  std::string error;
+  ASSERT_TRUE(engine_.Prepare(u"not in any note", true, error));
+  std::atomic<bool> cancel{false};
+  std::atomic<int> read{0};
+  SetTreeWalkNoteHookForTesting([&](std::u16string_view) {
+    if (++read == 5) cancel = true;
+  });
+  TreeWalkOutcome outcome = Walk(u"", true, false, false, &cancel);
+  SetTreeWalkNoteHookForTesting(nullptr);
+  EXPECT_EQ(outcome.result, WalkResult::kCancelled);
+  EXPECT_LE(outcome.notesSearched, static_cast<unsigned long>(read.load()));
+  // Each worker finishes at most the note in hand after the flag is set.
+  EXPECT_LT(read.load(), 5 + 64);
+  EXPECT_FALSE(outcome.reachedPath.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ParallelTreeWalkTest, ::testing::Values(0u, 1u, 2u, 3u, 8u));
+
+}  // namespace
