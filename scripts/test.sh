@@ -18,17 +18,20 @@ run_config normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_config portrait -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORTRAIT_ONLY_LAYOUT=ON -DNERLO_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_config asan -DCMAKE_BUILD_TYPE=Debug -DNERLO_SANITIZE=address -DNERLO_BUILD_BENCH=OFF
-# The find commands run a search worker beside the GUI thread: their tests
-# also run under ThreadSanitizer (only those, built alone).
+# The find commands run a search worker beside the GUI thread, and tree
+# searches read notes on a pool of threads: their tests also run under
+# ThreadSanitizer (only those, built alone).
 echo "=== configuration: tsan (find tests)"
 cmake -S "$here" -B "$here/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNERLO_SANITIZE=thread -DNERLO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$here/build/tsan" -j "$jobs" --target tst_finddialog tst_findcommands
+cmake --build "$here/build/tsan" -j "$jobs" --target tst_finddialog tst_findcommands \
+  test_search test_vfolder
 # Qt is not built with ThreadSanitizer: what its own code does is not
 # reported (ignore_noninstrumented_modules), and tsan.supp names the one
 # hand-over of ours that goes through Qt's locks.
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$here/tests/search/tsan.supp" \
-  ctest --test-dir "$here/build/tsan" --output-on-failure -R '^tst_find' --timeout 600
+  ctest --test-dir "$here/build/tsan" --output-on-failure -R '^(tst_find|Workers/Parallel)' \
+  --timeout 600
 # The fuzz targets (clang, ASan + UBSan), each once over its seeds and the
 # inputs of earlier findings; scripts/fuzz.sh SECONDS runs them for longer.
 echo "=== fuzz targets"
