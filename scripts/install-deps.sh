@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb openssl
-  ripgrep bc
+  ripgrep bc time
   clang libclang-rt-14-dev
 )
 missing=()
