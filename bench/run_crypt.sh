@@ -68,6 +68,6 @@ print("  openssl process start-up (one block)                        %8.2f" % st
 print("  openssl decryption alone (difference)                       %8.2f" % net)
 print("  ratio ours / openssl whole process                          %8.2f" % (ours / full))
 print("  ratio ours / openssl decryption alone                       %8.2f" % (ours / net if net > 0 else float("inf")))
-target = 1.5
+target = 0.6
 print("  target ratio (decryption alone) <= %.1f: %s" % (target, "met" if net > 0 and ours / net <= target else "NOT met"))
 PY
