@@ -26,6 +26,8 @@ void CopyFolderScanner::PostDirectory(std::u16string_view name) {
 
 void CopyFolderScanner::OnFile(std::u16string_view name) {
   destination_.append(name);
-  if (!CopyFileW(currentPath_, destination_, false)) Stop();
+  // A link is copied as a link: following it would copy a folder or file
+  // from outside the tree (or the tree itself, for a link to a folder above).
+  if (!CopyFileExW(currentPath_, destination_, COPY_FILE_COPY_SYMLINK)) Stop();
   destination_.resize(destination_.size() - name.size());
 }

@@ -28,6 +28,13 @@ void DeleteFolderScanner::OnEnd() {
 }
 
 void DeleteFolderScanner::OnFile(std::u16string_view name) {
+  // A symbolic link holds no text of its own: it is removed as a link, and
+  // what it points to (a folder outside the root, the folder above) is never
+  // entered or touched.
+  if (CurrentIsLink()) {
+    if (!DeleteFileW(currentPath_)) Fail(kErrorRemoveFileFailed);
+    return;
+  }
   if (GetNoteType(name) == kNoteTypeNone) {
     Fail(kErrorForeignFile);
     return;

@@ -1,7 +1,8 @@
 // Deletes a folder tree that holds only notes and view-state files. A file
 // of any other kind stops the walk with kErrorForeignFile and leaves it (and
 // every folder above it) in place; what was deleted before the stop stays
-// deleted. Note files are removed directly, not overwritten first.
+// deleted. Note files are removed directly, not overwritten first. A
+// symbolic link (to a file or a folder) is removed as a link, never followed.
 #pragma once
 
 #include <string>

@@ -28,7 +28,11 @@ void DirectoryScanner::Walk() {
   do {
     const std::u16string& name = entry.cFileName;
     if (name == u"." || name == u"..") continue;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    currentAttributes_ = entry.dwFileAttributes;
+    // A link to a folder is listed without the folder attribute; the test of
+    // both keeps a walk out of it whatever the listing says.
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       if (flags_ & kSkipSubfolders) continue;
       currentPath_.resize(folderLength);
       currentPath_.append(name);

@@ -30,6 +30,11 @@ class DirectoryScanner {
   // OnEnd, PreDirectory, PostDirectory: the subfolder's path there), or the
   // folder path followed by the file's name (OnFile).
   const std::u16string& CurrentPath() const { return currentPath_; }
+  // The listing's attributes of the entry of the current step (OnFile,
+  // PreDirectory, PostDirectory). A symbolic link is never walked into: it
+  // reaches OnFile with FILE_ATTRIBUTE_REPARSE_POINT, whatever it points to.
+  DWORD CurrentAttributes() const { return currentAttributes_; }
+  bool CurrentIsLink() const { return (currentAttributes_ & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
   bool IsContinuing() const { return continue_ != 0; }
   DWORD flags() const { return flags_; }
 
@@ -46,6 +51,7 @@ class DirectoryScanner {
   std::u16string currentPath_;
   DWORD continue_ = 1;
   DWORD flags_ = 0;
+  DWORD currentAttributes_ = 0;
 
  private:
   void Walk();

@@ -4,6 +4,7 @@
 
 #include "foundation/CopyFolderScanner.h"
 #include "foundation/DeleteFolderScanner.h"
+#include "foundation/RepositoryErrors.h"
 
 namespace {
 
@@ -21,6 +22,14 @@ std::u16string_view LastSegment(std::u16string_view folder) {
 }  // namespace
 
 bool DeleteFolder(std::u16string_view folderFullPath) {
+  // A folder path that is itself a link: the link goes, not what it points to.
+  std::u16string_view folder = WithoutTrailingBackslashes(folderFullPath);
+  DWORD attributes = GetFileAttributesW(folder);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (DeleteFileW(folder)) return true;
+    SetLastError(kErrorRemoveFileFailed);
+    return false;
+  }
   DeleteFolderScanner scanner;
   scanner.Init(folderFullPath, 0);
   return scanner.Scan();
@@ -31,7 +40,7 @@ bool CopyFolder(std::u16string_view sourceFullPath, std::u16string_view destinat
   // empty copy; refuse it before the target folder is made.
   DWORD attributes = GetFileAttributesW(WithoutTrailingBackslashes(sourceFullPath));
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     SetLastError(ERROR_DIRECTORY);
     return false;
   }

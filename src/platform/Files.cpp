@@ -2,6 +2,7 @@
 // descriptor; share modes are accepted and ignored.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,8 +60,13 @@ void SetFileOpenError(int err, const std::string& host) {
 // A call with write access or one that may create or truncate counts as a
 // Create for fault injection; a plain open for reading does not, so tests
 // can make the Nth file creation fail without counting the reads between.
-HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD /*shareMode*/,
+HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD shareMode,
                    DWORD creationDisposition) {
+  return CreateFileW(path, access, shareMode, creationDisposition, INVALID_HANDLE_VALUE);
+}
+
+HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD /*shareMode*/,
+                   DWORD creationDisposition, HANDLE templateFile) {
   std::string host;
   if (!CheckedHostPath(path, &host)) return INVALID_HANDLE_VALUE;
 
@@ -98,8 +104,23 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD /*shareMode*/,
   // asked to read.
   if (wantWrite || truncates) {
     flags |= (access & GENERIC_READ) || !wantWrite ? O_RDWR : O_WRONLY;
+    // Writing through a link would change a file elsewhere, maybe outside
+    // the root folder.
+    flags |= O_NOFOLLOW;
   } else {
     flags |= O_RDONLY;
+  }
+  mode_t templateMode = 0;
+  bool haveTemplate = false;
+  if (templateFile != INVALID_HANDLE_VALUE) {
+    struct stat t {};
+    if (!ValidHandle(templateFile)) return INVALID_HANDLE_VALUE;
+    if (fstat(Fd(templateFile), &t) != 0) {
+      SetLastError(ErrnoToWin32(errno));
+      return INVALID_HANDLE_VALUE;
+    }
+    templateMode = t.st_mode & 07777;
+    haveTemplate = true;
   }
 
   struct stat before {};
@@ -115,9 +136,18 @@ HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD /*shareMode*/,
   if (fd < 0) {
     if (errno == EEXIST && creationDisposition == CREATE_NEW) {
       SetLastError(ERROR_FILE_EXISTS);
+    } else if (errno == ELOOP && (flags & O_NOFOLLOW)) {
+      SetLastError(ERROR_ACCESS_DENIED);
     } else {
       SetFileOpenError(errno, host);
     }
+    return INVALID_HANDLE_VALUE;
+  }
+  if (haveTemplate && !existed && fchmod(fd, templateMode) != 0) {
+    const int err = errno;
+    close(fd);
+    unlink(host.c_str());
+    SetLastErrorFromErrno(err, host);
     return INVALID_HANDLE_VALUE;
   }
   struct stat st {};
@@ -247,6 +277,47 @@ bool CloseHandle(HANDLE file) {
   return true;
 }
 
+bool LockFileEx(HANDLE file, DWORD flags) {
+  if (!ValidHandle(file)) return false;
+  int operation = (flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH;
+  if (flags & LOCKFILE_FAIL_IMMEDIATELY) operation |= LOCK_NB;
+  int result;
+  do {
+    result = flock(Fd(file), operation);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    SetLastError(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : ErrnoToWin32(errno));
+    return false;
+  }
+  return true;
+}
+
+bool UnlockFileEx(HANDLE file) {
+  if (!ValidHandle(file)) return false;
+  if (flock(Fd(file), LOCK_UN) != 0) {
+    SetLastError(ErrnoToWin32(errno));
+    return false;
+  }
+  return true;
+}
+
+bool IsSameFile(HANDLE file, std::u16string_view path) {
+  std::string host;
+  if (!ValidHandle(file) || !CheckedHostPath(path, &host)) return false;
+  struct stat open {
+  }, named{};
+  if (fstat(Fd(file), &open) != 0) {
+    SetLastError(ErrnoToWin32(errno));
+    return false;
+  }
+  if (stat(host.c_str(), &named) != 0 || named.st_dev != open.st_dev ||
+      named.st_ino != open.st_ino) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Copies the bytes, mode and times of `from` to `to`; on a failure the
@@ -264,7 +335,7 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
     return false;
   }
   struct stat target {};
-  if (stat(to.c_str(), &target) == 0) {
+  if (lstat(to.c_str(), &target) == 0) {
     if (failIfExists) {
       close(in);
       SetLastError(ERROR_FILE_EXISTS);
@@ -277,13 +348,15 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
       return false;
     }
   }
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (failIfExists ? O_EXCL : O_TRUNC);
   const int out = open(to.c_str(), flags, 0600);
   if (out < 0) {
     const int err = errno;
     close(in);
     if (err == EEXIST) {
       SetLastError(ERROR_FILE_EXISTS);
+    } else if (err == ELOOP) {
+      SetLastError(ERROR_ACCESS_DENIED);
     } else {
       SetFileOpenError(err, to);
     }
@@ -328,9 +401,43 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
 }  // namespace
 
 bool CopyFileW(std::u16string_view from, std::u16string_view to, bool failIfExists) {
+  return CopyFileExW(from, to, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+bool CopyFileExW(std::u16string_view from, std::u16string_view to, DWORD flags) {
   std::string hostFrom, hostTo;
   if (!CheckedHostPath(from, &hostFrom) || !CheckedHostPath(to, &hostTo)) return false;
   if (FaultFires(FaultOp::Copy)) return false;
+  const bool failIfExists = (flags & COPY_FILE_FAIL_IF_EXISTS) != 0;
+  struct stat st {};
+  if ((flags & COPY_FILE_COPY_SYMLINK) && lstat(hostFrom.c_str(), &st) == 0 &&
+      S_ISLNK(st.st_mode)) {
+    std::string target(4096, '\0');
+    const ssize_t n = readlink(hostFrom.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+      SetLastErrorFromErrno(n < 0 ? errno : ENAMETOOLONG, hostFrom);
+      return false;
+    }
+    target.resize(static_cast<size_t>(n));
+    struct stat existing {};
+    if (lstat(hostTo.c_str(), &existing) == 0) {
+      // The link takes the place of a file only when asked to, and never
+      // that of a folder.
+      if (failIfExists || S_ISDIR(existing.st_mode)) {
+        SetLastError(failIfExists ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+        return false;
+      }
+      if (unlink(hostTo.c_str()) != 0) {
+        SetLastErrorFromErrno(errno, hostTo);
+        return false;
+      }
+    }
+    if (symlink(target.c_str(), hostTo.c_str()) != 0) {
+      SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWin32(errno));
+      return false;
+    }
+    return true;
+  }
   return CopyHostFile(hostFrom, hostTo, failIfExists);
 }
 
@@ -384,6 +491,95 @@ bool MoveFileW(std::u16string_view from, std::u16string_view to) {
   }
   SetLastErrorFromErrno(err, err == ENOENT ? hostTo : hostFrom);
   return false;
+}
+
+namespace {
+
+// The folder part of a host path ("." for a bare name).
+std::string HostFolderOf(const std::string& host) {
+  const auto slash = host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+// Makes a rename in `folder` durable: without it a crash can lose the new
+// name although the call returned.
+bool FlushHostFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    SetLastErrorFromErrno(errno, folder);
+    return false;
+  }
+  const bool ok = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot
+  const int err = errno;
+  close(fd);
+  if (!ok) SetLastError(err == EIO ? ERROR_WRITE_FAULT : ErrnoToWin32(err));
+  return ok;
+}
+
+bool FlushRenameFolders(const std::string& from, const std::string& to) {
+  const std::string folderTo = HostFolderOf(to);
+  const std::string folderFrom = HostFolderOf(from);
+  if (!FlushHostFolder(folderTo)) return false;
+  return folderFrom == folderTo || FlushHostFolder(folderFrom);
+}
+
+}  // namespace
+
+bool MoveFileExW(std::u16string_view from, std::u16string_view to, DWORD flags) {
+  if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileW(from, to)) return false;
+  } else {
+    std::string hostFrom, hostTo;
+    if (!CheckedHostPath(from, &hostFrom) || !CheckedHostPath(to, &hostTo)) return false;
+    if (FaultFires(FaultOp::Rename)) return false;
+    struct stat target {};
+    // A folder is never replaced.
+    if (lstat(hostTo.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+    if (rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
+      const int err = errno;
+      SetLastErrorFromErrno(err, err == ENOENT ? hostTo : hostFrom);
+      return false;
+    }
+  }
+  if (!(flags & MOVEFILE_WRITE_THROUGH)) return true;
+  return FlushRenameFolders(ToHostPath(from), ToHostPath(to));
+}
+
+bool ReplaceFileW(std::u16string_view replaced, std::u16string_view replacement) {
+  std::string hostReplaced, hostReplacement;
+  if (!CheckedHostPath(replaced, &hostReplaced) ||
+      !CheckedHostPath(replacement, &hostReplacement)) {
+    return false;
+  }
+  struct stat old {};
+  if (stat(hostReplaced.c_str(), &old) != 0 && lstat(hostReplaced.c_str(), &old) != 0) {
+    SetLastErrorFromErrno(errno, hostReplaced);
+    return false;
+  }
+  if (S_ISDIR(old.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  struct stat now {};
+  if (lstat(hostReplacement.c_str(), &now) != 0) {
+    SetLastErrorFromErrno(errno, hostReplacement);
+    return false;
+  }
+  if (S_ISLNK(now.st_mode) || S_ISDIR(now.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (!S_ISLNK(old.st_mode) && (now.st_mode & 07777) != (old.st_mode & 07777) &&
+      chmod(hostReplacement.c_str(), old.st_mode & 07777) != 0) {
+    SetLastErrorFromErrno(errno, hostReplacement);
+    return false;
+  }
+  return MoveFileExW(replacement, replaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 // Like the device, refuses folders and read-only files with
@@ -473,11 +669,13 @@ bool StatEntry(const std::string& host, struct stat* st) {
   return stat(host.c_str(), st) == 0 || lstat(host.c_str(), st) == 0;
 }
 
-// StatxEntry through a full path: followed, or for a dangling link the link.
-bool StatxEntry(const std::string& host, struct stat* st, FILETIME* created) {
-  using platform::StatxEntry;
-  return StatxEntry(AT_FDCWD, host.c_str(), 0, st, created) ||
-         StatxEntry(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, st, created);
+// A listed symbolic link: never a folder, so that no walk enters it; a link
+// to a file carries that file's size, times and read-only state. `target`
+// is the stat of what the link points to, or its own lstat when dangling.
+DWORD LinkAttributesOf(const struct stat& target) {
+  DWORD attributes = FILE_ATTRIBUTE_REPARSE_POINT;
+  if (S_ISDIR(target.st_mode) || S_ISLNK(target.st_mode)) return attributes;
+  return attributes | AttributesOf(target);
 }
 
 }  // namespace
@@ -493,7 +691,10 @@ DWORD GetFileAttributesW(std::u16string_view path) {
     SetLastErrorFromErrno(errno, host);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributesOf(st);
+  struct stat own {};
+  const bool link = lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+  if (link && S_ISLNK(st.st_mode)) return FILE_ATTRIBUTE_REPARSE_POINT;  // dangling
+  return AttributesOf(st) | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
 }
 
 // Only FILE_ATTRIBUTE_READONLY has a host meaning: it clears every write bit
@@ -577,18 +778,32 @@ bool FillFindData(FindState* state, WIN32_FIND_DATAW* data) {
     const std::string& name = state->names[state->next++];
     struct stat st {};
     FILETIME created = 0;
-    const bool listed =
-        state->dir ? (platform::StatxEntry(dirfd(state->dir), name.c_str(), 0, &st, &created) ||
-                      platform::StatxEntry(dirfd(state->dir), name.c_str(), AT_SYMLINK_NOFOLLOW,
-                                           &st, &created))
-                   : StatxEntry(state->folder + name, &st, &created);
-    if (!listed) continue;  // vanished since the listing
+    const int at = state->dir ? dirfd(state->dir) : AT_FDCWD;
+    const std::string path = state->dir ? name : state->folder + name;
+    if (!platform::StatxEntry(at, path.c_str(), AT_SYMLINK_NOFOLLOW, &st, &created)) {
+      continue;  // vanished since the listing
+    }
+    DWORD attributes;
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target {};
+      FILETIME targetCreated = 0;
+      if (platform::StatxEntry(at, path.c_str(), 0, &target, &targetCreated)) {
+        st = target;
+        created = targetCreated;
+      }
+      attributes = LinkAttributesOf(st);
+      if (S_ISDIR(st.st_mode)) st.st_size = 0;
+    } else {
+      attributes = AttributesOf(st);
+    }
     WIN32_FIND_DATAW found;
-    found.dwFileAttributes = AttributesOf(st);
+    found.dwFileAttributes = attributes;
     found.ftCreationTime = created;
     found.ftLastAccessTime = platform::UnixToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     found.ftLastWriteTime = platform::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    found.nFileSize = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    found.nFileSize = (attributes & FILE_ATTRIBUTE_DIRECTORY) || S_ISDIR(st.st_mode)
+                          ? 0
+                          : static_cast<std::uint64_t>(st.st_size);
     found.cFileName = platform::Utf8ToUtf16(name);
     if (data) *data = std::move(found);
     return true;

@@ -32,6 +32,7 @@ constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;  // a folder moved to another file s
 constexpr DWORD ERROR_WRITE_FAULT = 29;
 constexpr DWORD ERROR_READ_FAULT = 30;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_HANDLE_EOF = 38;
 constexpr DWORD ERROR_HANDLE_DISK_FULL = 39;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
@@ -99,11 +100,25 @@ constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// A symbolic link. A listing reports a link with this attribute and never
+// with FILE_ATTRIBUTE_DIRECTORY, whatever it points to, so that no folder
+// walk enters a linked folder; a link to a file reports the size and times
+// of that file. GetFileAttributesW follows a link and adds this attribute.
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 // Share modes are accepted and ignored: the host does not enforce them.
+// A call with write access (or one that truncates) never writes through a
+// symbolic link: a link as the last part of the path fails with
+// ERROR_ACCESS_DENIED. Reading follows links.
 HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD shareMode,
                    DWORD creationDisposition);
+// The same with a template: a file this call creates takes the permission
+// bits of the open file `templateFile` (the umask does not apply), so that
+// a file made in place of another is as private as the one it replaces.
+// INVALID_HANDLE_VALUE as template: as without one.
+HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD shareMode,
+                   DWORD creationDisposition, HANDLE templateFile);
 bool ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read);
 bool WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written);
 DWORD SetFilePointer(HANDLE file, LONG distance, DWORD method);
@@ -112,10 +127,40 @@ DWORD GetFileSize(HANDLE file);
 bool FlushFileBuffers(HANDLE file);
 bool CloseHandle(HANDLE file);
 
+// Advisory whole-file locks (flock on the host): every copy of the program
+// that saves a note takes one, so two saves of one note never mix.
+// LOCKFILE_FAIL_IMMEDIATELY: ERROR_LOCK_VIOLATION instead of waiting.
+constexpr DWORD LOCKFILE_FAIL_IMMEDIATELY = 0x1;
+constexpr DWORD LOCKFILE_EXCLUSIVE_LOCK = 0x2;
+bool LockFileEx(HANDLE file, DWORD flags);
+bool UnlockFileEx(HANDLE file);
+// True when the open file is the one the path names now (same device and
+// inode); false, with ERROR_FILE_NOT_FOUND, when the name was removed or
+// given to another file since the file was opened.
+bool IsSameFile(HANDLE file, std::u16string_view path);
+
+// Reads through a link at `from`; never writes through a link at `to`.
 bool CopyFileW(std::u16string_view from, std::u16string_view to, bool failIfExists);
+constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;
+// A link at `from` is copied as a link to the same target, not followed.
+constexpr DWORD COPY_FILE_COPY_SYMLINK = 0x800;
+bool CopyFileExW(std::u16string_view from, std::u16string_view to, DWORD flags);
 // Renames files and folders; fails with ERROR_ALREADY_EXISTS when the target
 // exists (the host's rename would replace it silently).
 bool MoveFileW(std::u16string_view from, std::u16string_view to);
+// MoveFileW with flags: MOVEFILE_REPLACE_EXISTING replaces a file at `to` in
+// one step (readers see the old file or the new one, never neither);
+// MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk (the
+// folders involved are flushed).
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+bool MoveFileExW(std::u16string_view from, std::u16string_view to, DWORD flags);
+// Puts `replacement` in the place of `replaced` in one step, as
+// MoveFileExW with both flags does, after giving it the permission bits of
+// `replaced` (of the file it points to when `replaced` is a link; the link
+// itself is replaced, never written through). The replaced file must exist:
+// ERROR_FILE_NOT_FOUND otherwise, and nothing is renamed.
+bool ReplaceFileW(std::u16string_view replaced, std::u16string_view replacement);
 bool DeleteFileW(std::u16string_view path);
 bool CreateDirectoryW(std::u16string_view path);
 // Removes empty folders only (ERROR_DIR_NOT_EMPTY otherwise).

@@ -18,6 +18,8 @@ void CryptFolderScanner::PostDirectory(std::u16string_view name) {
 }
 
 void CryptFolderScanner::OnFile(std::u16string_view name) {
+  // A link to a folder (or a dangling one) is no note; it is not walked.
+  if (CurrentIsLink() && !(CurrentAttributes() & FILE_ATTRIBUTE_ARCHIVE)) return;
   std::size_t folderLength = location_.size();
   location_ += name;
   NoteURI uri;

@@ -67,7 +67,11 @@ PasswordManager* LocalFileRepository::GetPasswordManager() const {
 
 bool LocalFileRepository::GetPhysicalPath(const NoteURI& uri, std::u16string& path) {
   if (!uri.IsValid()) return Fail(ERROR_INVALID_DATA);
-  path = root_ + u'\\' + uri.GetFilePath();
+  const std::u16string relative = uri.GetFilePath();
+  // Every operation finds its files here: a location that leads out of the
+  // root folder (a ".." segment, a linked folder) is refused for all.
+  if (!CheckPathInsideRoot(root_, relative)) return false;
+  path = root_ + u'\\' + relative;
   return true;
 }
 

@@ -97,6 +97,13 @@ std::u16string TempPathBeside(std::u16string_view fullPath, std::u16string_view 
 std::u16string GetNameFromPath(std::u16string_view notePath);
 // The file can be opened for reading.
 bool FileExists(std::u16string_view fullPath);
+// Refuses a path relative to the root folder ("\" separators) that could
+// lead out of it: a segment that is empty (a final "\" aside), "." or ".."
+// (ERROR_INVALID_NAME), or a folder on the way that is a symbolic link
+// (ERROR_ACCESS_DENIED). The last segment of a note path may be a link: a
+// note that is a link is read through it but never written through it.
+[[nodiscard]] bool CheckPathInsideRoot(std::u16string_view root, std::u16string_view relativePath);
 // Overwrites the file with zeros in 64-byte blocks, (size / 64) + 1 of them,
-// then deletes it. The result is that of the deletion.
+// then deletes it. The result is that of the deletion. A symbolic link is
+// only removed: the file it points to is never overwritten.
 [[nodiscard]] bool WipeFile(std::u16string_view fullPath);

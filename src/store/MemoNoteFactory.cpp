@@ -1,6 +1,7 @@
 // Making note objects from paths and locations.
 #include "foundation/NoteType.h"
 #include "platform/Win32.h"
+#include "settings/Property.h"
 #include "store/CryptedMemoNote.h"
 #include "store/MemoNote.h"
 #include "store/NoteURI.h"
@@ -35,8 +36,12 @@ std::unique_ptr<MemoNote> NoteFromURI(const NoteURI& uri) {
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
+  // Locations come from settings, bookmarks and files too: one that leads
+  // out of the root folder names no note of this store.
+  const std::u16string path = uri.GetFilePath();
+  if (!CheckPathInsideRoot(Property::Instance().topDir, path)) return nullptr;
   std::unique_ptr<MemoNote> note;
-  if (!MemoNoteFactory(u"", uri.GetFilePath(), note)) return nullptr;
+  if (!MemoNoteFactory(u"", path, note)) return nullptr;
   if (!note) SetLastError(ERROR_INVALID_DATA);
   return note;
 }

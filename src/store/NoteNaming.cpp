@@ -82,7 +82,44 @@ bool FileExists(std::u16string_view fullPath) {
   return true;
 }
 
+bool CheckPathInsideRoot(std::u16string_view root, std::u16string_view relativePath) {
+  std::u16string walked(root);
+  std::size_t start = 0;
+  bool checkDisk = true;
+  while (start < relativePath.size()) {
+    std::size_t end = relativePath.find(u'\\', start);
+    const bool last = end == std::u16string_view::npos;
+    if (last) end = relativePath.size();
+    std::u16string_view segment = relativePath.substr(start, end - start);
+    if (segment.empty() || segment == u"." || segment == u"..") {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
+    }
+    walked += u'\\';
+    walked += segment;
+    // Every folder on the way must be a real folder; the note's own name
+    // (the last segment without a final "\") may be a link.
+    if (checkDisk && !last) {
+      DWORD attributes = GetFileAttributesW(walked);
+      if (attributes == INVALID_FILE_ATTRIBUTES) {
+        checkDisk = false;  // nothing below a missing folder can be followed
+      } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+      }
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 bool WipeFile(std::u16string_view fullPath) {
+  // Zeros written through a link would land in the file it points to, maybe
+  // outside the root folder: a link is removed as what it is.
+  DWORD attributes = GetFileAttributesW(fullPath);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return DeleteFileW(fullPath);
+  }
   DiskFile file;
   if (!file.Open(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS)) return false;
   static const std::uint8_t kZeros[kWipeBlock] = {};

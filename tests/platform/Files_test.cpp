@@ -363,6 +363,123 @@ TEST_F(FilesTest, ListingPatterns) {
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
+// Links: listed as links and never as folders, read through, never written
+// through by a call that writes.
+TEST_F(FilesTest, LinksAreListedAsLinksAndNeverWrittenThrough) {
+  WriteHostFile("target.txt", "target text");
+  MakeHostDir("folder");
+  ASSERT_EQ(symlink((hostDir + "/target.txt").c_str(), (hostDir + "/file-link").c_str()), 0);
+  ASSERT_EQ(symlink("folder", (hostDir + "/folder-link").c_str()), 0);
+  ASSERT_EQ(symlink("missing", (hostDir + "/dangling").c_str()), 0);
+
+  std::map<std::u16string, WIN32_FIND_DATAW> listed;
+  WIN32_FIND_DATAW data;
+  HFIND find = FindFirstFileW(P(u"*.*"), &data);
+  ASSERT_NE(find, nullptr);
+  do listed[data.cFileName] = data;
+  while (FindNextFileW(find, &data));
+  FindClose(find);
+  EXPECT_EQ(listed[u"file-link"].dwFileAttributes,
+            FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(listed[u"file-link"].nFileSize, 11u);
+  EXPECT_EQ(listed[u"folder-link"].dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(listed[u"dangling"].dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(listed[u"folder"].dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesW(P(u"folder-link")),
+            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+
+  // Reading follows the link; every writing disposition refuses it.
+  HANDLE h = CreateFileW(P(u"file-link"), GENERIC_READ, 0, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadAll(h), "target text");
+  CloseHandle(h);
+  for (DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
+    SCOPED_TRACE(disposition);
+    for (const char16_t* name : {u"file-link", u"dangling"}) {
+      EXPECT_EQ(CreateFileW(P(name), GENERIC_WRITE, 0, disposition), INVALID_HANDLE_VALUE);
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+  }
+  WriteHostFile("source.txt", "source");
+  EXPECT_FALSE(CopyFileW(P(u"source.txt"), P(u"file-link"), false));
+  EXPECT_FALSE(CopyFileW(P(u"source.txt"), P(u"dangling"), false));
+  EXPECT_EQ(ReadHostFile("target.txt"), "target text");
+  EXPECT_FALSE(HostExists("missing"));
+
+  // A copy of a link asked to keep links is a link to the same target.
+  EXPECT_TRUE(CopyFileExW(P(u"folder-link"), P(u"copied-link"), COPY_FILE_COPY_SYMLINK));
+  char target[64] = {};
+  ASSERT_GT(readlink((hostDir + "/copied-link").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "folder");
+  EXPECT_FALSE(CopyFileExW(P(u"folder-link"), P(u"copied-link"),
+                           COPY_FILE_COPY_SYMLINK | COPY_FILE_FAIL_IF_EXISTS));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+
+  // Deleting a link removes the link only.
+  EXPECT_TRUE(DeleteFileW(P(u"file-link")));
+  EXPECT_EQ(ReadHostFile("target.txt"), "target text");
+}
+
+// Replacing keeps the replaced file's mode and leaves the old or the new
+// file under the name; a template gives a new file the template's mode.
+TEST_F(FilesTest, ReplaceAndTemplatesKeepTheModeOfTheFileReplaced) {
+  for (mode_t mode : {0600, 0640, 0444}) {
+    SCOPED_TRACE(mode);
+    WriteHostFile("note.txt", "old");
+    ASSERT_EQ(chmod((hostDir + "/note.txt").c_str(), mode), 0);
+    WriteHostFile("new.tmp", "new");
+    ASSERT_TRUE(ReplaceFileW(P(u"note.txt"), P(u"new.tmp")));
+    struct stat st {};
+    ASSERT_EQ(stat((hostDir + "/note.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(ReadHostFile("note.txt"), "new");
+    EXPECT_FALSE(HostExists("new.tmp"));
+
+    HANDLE tmpl = CreateFileW(P(u"note.txt"), GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(tmpl, INVALID_HANDLE_VALUE);
+    HANDLE made = CreateFileW(P(u"made.txt"), GENERIC_WRITE, 0, CREATE_NEW, tmpl);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    CloseHandle(tmpl);
+    ASSERT_EQ(stat((hostDir + "/made.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    ASSERT_EQ(chmod((hostDir + "/made.txt").c_str(), 0600), 0);
+    ASSERT_EQ(chmod((hostDir + "/note.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(DeleteFileW(P(u"made.txt")));
+  }
+  // Nothing to replace: nothing is renamed.
+  WriteHostFile("new.tmp", "new");
+  EXPECT_FALSE(ReplaceFileW(P(u"absent.txt"), P(u"new.tmp")));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(HostExists("new.tmp"));
+  // Without the replace flag an existing target is kept.
+  WriteHostFile("other.txt", "other");
+  EXPECT_FALSE(MoveFileExW(P(u"new.tmp"), P(u"other.txt"), MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(MoveFileExW(P(u"new.tmp"), P(u"other.txt"),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(ReadHostFile("other.txt"), "new");
+}
+
+TEST_F(FilesTest, LocksExcludeEachOtherAcrossOpenFiles) {
+  WriteHostFile("note.txt", "text");
+  HANDLE a = CreateFileW(P(u"note.txt"), GENERIC_READ, 0, OPEN_EXISTING);
+  HANDLE b = CreateFileW(P(u"note.txt"), GENERIC_READ, 0, OPEN_EXISTING);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(LockFileEx(a, LOCKFILE_EXCLUSIVE_LOCK));
+  EXPECT_FALSE(LockFileEx(b, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY));
+  EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+  EXPECT_TRUE(UnlockFileEx(a));
+  EXPECT_TRUE(LockFileEx(b, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY));
+  EXPECT_TRUE(IsSameFile(b, P(u"note.txt")));
+  WriteHostFile("other.txt", "other");
+  ASSERT_TRUE(MoveFileExW(P(u"other.txt"), P(u"note.txt"), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(IsSameFile(b, P(u"note.txt")));
+  CloseHandle(a);
+  CloseHandle(b);
+}
+
 TEST(Paths, InsideAndHostFormsMapOntoEachOther) {
   EXPECT_EQ(ToHostPath(u"\\home\\ann\\Notes\\\u00E9t\u00E9.txt"),
             "/home/ann/Notes/\xC3\xA9t\xC3\xA9.txt");
