@@ -1,17 +1,27 @@
 #include "store/LocalFileRepository.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "crypt/PasswordManager.h"
+#include "foundation/DirectoryScanner.h"
+#include "foundation/DiskFile.h"
 #include "foundation/FolderOps.h"
+#include "foundation/NoteType.h"
 #include "foundation/RepositoryErrors.h"
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
+#include "settings/Property.h"
 #include "store/CryptFolderScanner.h"
 #include "store/CryptedMemoNote.h"
 #include "store/MemoNote.h"
+#include "store/NoteFileLock.h"
+#include "store/NoteTempFiles.h"
 #include "store/NoteURI.h"
 #include "store/NoteViewState.h"
+#include "store/PlainMemoNote.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
 
@@ -149,41 +159,34 @@ bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, N
   return note->GetURI(newUri);
 }
 
+// The new text goes to a new file beside the note, is flushed, and takes
+// the note's name in one rename (the folder flushed after it), so the name
+// holds the whole old or the whole new text at every moment, a kill
+// included. The new file keeps the old one's mode, and a lock on the note
+// makes other copies of the program wait while it is saved.
 bool LocalFileRepository::SaveInPlace(MemoNote& note, const std::u16string& fullPath,
                                       const SecureBytes& bytes) {
-  const std::u16string tmpPath = TempPathBeside(fullPath, kTmpExtension);
-  bool haveCopy = CopyFileW(fullPath, tmpPath, false);
-  if (!haveCopy) {
-    DWORD error = GetLastError();
-    // A note saved for the first time has no file yet. Anything else, a
-    // "not found" for a file that is there included, would leave the old
-    // content unprotected: refuse the save.
-    if (error != ERROR_FILE_NOT_FOUND || FileExists(fullPath)) {
-      KeepingError([&] { DeleteFileW(tmpPath); });
-      SetLastError(error);
-      return false;
-    }
+  // An earlier version kept the last text under "<note>.tmp" while it
+  // overwrote the note; one a crash left behind becomes a note of its own.
+  const std::u16string oldCopy = TempPathBeside(fullPath, kTmpExtension);
+  if (oldCopy.size() < static_cast<std::size_t>(MAX_PATH) &&
+      GetFileAttributesW(oldCopy) != INVALID_FILE_ATTRIBUTES) {
+    RecoverLeftovers(FolderOfPath(fullPath));
   }
-
-  if (note.SaveData(GetPasswordManager(), bytes, fullPath)) {
-    if (haveCopy) DeleteFileW(tmpPath);
-    return true;
+  NoteFileLock lock;
+  if (!lock.Lock(fullPath)) return false;
+  std::u16string token;
+  std::u16string tempPath;
+  if (!WriteTempNote(note, GetPasswordManager(), bytes, FolderOfPath(fullPath), TempKind::kSave,
+                     lock.handle(), token, tempPath)) {
+    return false;
   }
-
-  KeepingError([&] {
-    if (!haveCopy) {
-      // There was no file before: drop what the failed write left.
-      DeleteFileW(fullPath);
-      return;
-    }
-    // Put the old content back. Should the rename not work, copy it over
-    // the damaged file; the ".tmp" copy is removed only once the note holds
-    // its old content again.
-    bool restored = (DeleteFileW(fullPath) || GetLastError() == ERROR_FILE_NOT_FOUND) &&
-                    MoveFileW(tmpPath, fullPath);
-    if (!restored && CopyFileW(tmpPath, fullPath, false)) restored = DeleteFileW(tmpPath);
-  });
-  return false;
+  // A note saved for the first time has no file yet: its name must still be
+  // free when the new file takes it.
+  bool committed = lock.Held() ? ReplaceFileW(fullPath, tempPath)
+                               : MoveFileExW(tempPath, fullPath, MOVEFILE_WRITE_THROUGH);
+  if (!committed) KeepingError([&] { DeleteFileW(tempPath); });
+  return committed;
 }
 
 bool LocalFileRepository::SaveWithRename(MemoNote& note, const std::u16string& oldFullPath,
@@ -197,9 +200,18 @@ bool LocalFileRepository::SaveWithRename(MemoNote& note, const std::u16string& o
                           newFullPath, newRelativePath, madeHeadline)) {
     return false;
   }
-  if (!note.SaveData(GetPasswordManager(), bytes, newFullPath)) {
-    // The name was free, so whatever is there now is the failed write.
-    KeepingError([&] { DeleteFileW(newFullPath); });
+  // The new name gets the new text whole or not at all, with the old file's
+  // mode.
+  NoteFileLock lock;
+  if (!lock.Lock(oldFullPath)) return false;
+  std::u16string token;
+  std::u16string tempPath;
+  if (!WriteTempNote(note, GetPasswordManager(), bytes, FolderOfPath(newFullPath), TempKind::kSave,
+                     lock.handle(), token, tempPath)) {
+    return false;
+  }
+  if (!MoveFileExW(tempPath, newFullPath, MOVEFILE_WRITE_THROUGH)) {
+    KeepingError([&] { DeleteFileW(tempPath); });
     return false;
   }
   if (!DeleteFileW(oldFullPath) && GetLastError() != ERROR_FILE_NOT_FOUND) {
@@ -385,33 +397,80 @@ bool LocalFileRepository::EncryptNote(const NoteURI&, MemoNote& note, URIOption&
 
   CryptedMemoNote crypted;
   if (!crypted.SetMemoPath(relativePath)) return false;
-  if (!crypted.SaveData(pm, bytes, fullPath)) {
-    // The name was free; drop what a failed write left there. The plain
-    // note is untouched.
-    KeepingError([&] { DeleteFileW(fullPath); });
+  return ConvertNoteFile(note, crypted, bytes, fullPath, headline, option);
+}
+
+// As CryptedMemoNote::Decrypt names and writes the plain note (the
+// decrypted bytes as they are; the text only for the name), but through
+// the same kill-safe steps as encrypting.
+bool LocalFileRepository::DecryptNote(const NoteURI&, MemoNote& note, URIOption& option) {
+  SecureBytes bytes;
+  if (!note.GetMemoBodyA(GetPasswordManager(), bytes)) return false;
+  SecureText text;
+  {
+    std::u16string wide = ConvertToWide(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    text.assign(wide.data(), wide.size());
+    WipeString(wide);
+  }
+  const std::u16string& path = note.GetMemoPath();
+  std::u16string name =
+      Property::Instance().keepTitle ? GetNameFromPath(path) : ExtractHeadline(text.view());
+  std::u16string fullPath;
+  std::u16string relativePath;
+  std::u16string headline;
+  if (!MakeUniqueFileName(GetDirectoryPart(path), name, u".txt", fullPath, relativePath,
+                          headline)) {
     return false;
   }
+  PlainMemoNote plain;
+  if (!plain.SetMemoPath(relativePath)) return false;
+  return ConvertNoteFile(note, plain, bytes, fullPath, headline, option);
+}
+
+// One note's conversion, ordered so that a kill at any point leaves its
+// text whole in at least one file and RecoverLeftovers can finish the job
+// with exactly one file for the note:
+//   1. the new file is written whole as "~n" + token and flushed;
+//   2. the old note is renamed to "~w" + token (the pair tells that the new
+//      file is complete and not yet in place);
+//   3. the new file takes its name;
+//   4. the old file is overwritten with zeros and deleted.
+// Every rename is flushed to the disk before the next step.
+bool LocalFileRepository::ConvertNoteFile(MemoNote& old, MemoNote& made, const SecureBytes& bytes,
+                                          const std::u16string& newFullPath,
+                                          const std::u16string& headline, URIOption& option) {
+  const std::u16string oldFullPath = old.GetFullPath();
+  NoteFileLock lock;
+  if (!lock.Lock(oldFullPath)) return false;
+  std::u16string token;
+  std::u16string tempPath;
+  if (!WriteTempNote(made, GetPasswordManager(), bytes, FolderOfPath(newFullPath), TempKind::kNew,
+                     lock.handle(), token, tempPath)) {
+    return false;
+  }
+  const std::u16string parked = FolderOfPath(oldFullPath) + TempName(TempKind::kOld, token);
+  if (!MoveFileExW(oldFullPath, parked, MOVEFILE_WRITE_THROUGH)) {
+    DiscardTempFile(tempPath);
+    return false;
+  }
+  if (!MoveFileExW(tempPath, newFullPath, MOVEFILE_WRITE_THROUGH)) {
+    KeepingError([&] { (void)MoveFileExW(parked, oldFullPath, MOVEFILE_WRITE_THROUGH); });
+    DiscardTempFile(tempPath);
+    return false;
+  }
+  lock.Release();
   NoteURI newUri;
-  if (!crypted.GetURI(newUri)) return false;
+  if (!made.GetURI(newUri)) return false;
   option.newUri = newUri;
   option.newHeadline = headline;
   // The text, and so the caret position, is the same in the new file.
-  if (options_->keepCaret) MoveViewState(note.GetFullPath(), fullPath);
-  // The new file is complete; only now the plain text goes (overwritten).
-  if (!note.DeleteMemoData()) return Fail(kErrorSourceLeftBehind);
-  return true;
-}
-
-bool LocalFileRepository::DecryptNote(const NoteURI&, MemoNote& note, URIOption& option) {
-  std::u16string headline;
-  std::unique_ptr<MemoNote> plain = note.Decrypt(GetPasswordManager(), headline);
-  if (!plain) return false;
-  NoteURI newUri;
-  if (!plain->GetURI(newUri)) return false;
-  option.newUri = newUri;
-  option.newHeadline = headline;
-  if (options_->keepCaret) MoveViewState(note.GetFullPath(), plain->GetFullPath());
-  if (!note.DeleteMemoData()) return Fail(kErrorSourceLeftBehind);
+  if (options_->keepCaret) MoveViewState(oldFullPath, newFullPath);
+  DeleteViewState(root_, old.GetMemoPath());
+  // The new file is in place; only now the old one goes (overwritten). One
+  // that cannot be removed stays under its temporary name, which no listing
+  // shows and the next recovery removes.
+  if (!WipeFile(parked)) return Fail(kErrorSourceLeftBehind);
   return true;
 }
 
@@ -424,9 +483,168 @@ bool LocalFileRepository::ConvertFolder(const NoteURI& uri, bool encrypt) {
   bool cancelled = false;
   if (!pm || !pm->GetPassword(encrypt, &cancelled, &password)) return Fail(kErrorNoPassword);
 
+  // What an interrupted run left (a new file not yet in place, an old one
+  // not yet wiped) is finished first, so running the operation again
+  // completes it with one file per note.
+  LeftoverScanner leftovers(*this);
+  leftovers.Init(fullPath, DirectoryScanner::kSkipFiles);
+  (void)leftovers.Scan();
+
   CryptFolderScanner scanner(*this, uri.View(), encrypt);
   scanner.Init(fullPath, 0);
   bool walked = scanner.Scan();
   if (!walked || scanner.GetFailureCount() > 0) return Fail(kErrorSomeNotesFailed);
   return true;
+}
+
+// ---------------------------------------------------------------- leftovers
+
+namespace {
+
+// The first line's headline of a plain file (read from its start only:
+// the headline is all that is wanted).
+std::u16string HeadlineOfFile(std::u16string_view fullPath) {
+  DiskFile file;
+  if (!file.Open(fullPath, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING)) return {};
+  SecureBytes bytes;
+  bytes.resize(std::min<DWORD>(file.GetSize(), 4096));
+  DWORD read = 0;
+  if (!file.ReadFully(bytes.data(), static_cast<DWORD>(bytes.size()), &read)) return {};
+  const char* data = reinterpret_cast<const char*>(bytes.data());
+  std::u16string text = ConvertToWide(std::string_view(data, strnlen(data, read)));
+  std::u16string headline = ExtractHeadline(text);
+  WipeString(text);
+  return headline;
+}
+
+// Empty or only zero bytes: a file a failed clean-up had already
+// overwritten, or one a crash left before anything was written to it.
+bool HoldsNoText(std::u16string_view fullPath) {
+  DiskFile file;
+  if (!file.Open(fullPath, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING)) return false;
+  std::uint8_t block[4096];
+  for (;;) {
+    DWORD read = 0;
+    if (!file.ReadFully(block, sizeof block, &read)) return false;
+    if (read == 0) return true;
+    for (DWORD i = 0; i < read; ++i) {
+      if (block[i] != 0) return false;
+    }
+  }
+}
+
+bool IsPlainFile(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+}  // namespace
+
+bool LocalFileRepository::LeftoverScanner::Recover() {
+  return repository_.RecoverLeftovers(CurrentPath());
+}
+
+// Gives the file at `path` a free note name in its folder: `name` (or, when
+// that does not fit, message 14's "memo") with `extension`; a random name
+// for ".chs". Never over another file.
+bool LocalFileRepository::GiveNoteName(const std::u16string& path, std::u16string_view name,
+                                       std::u16string_view extension) {
+  const std::u16string folderFull = FolderOfPath(path);
+  if (folderFull.size() < root_.size() + 1) return false;
+  const std::u16string folder = folderFull.substr(root_.size() + 1);
+  std::u16string target;
+  if (extension == u".chs") {
+    target = folderFull + RandomFileName(folderFull);
+    if (target.size() >= static_cast<std::size_t>(MAX_PATH))
+      return Fail(ERROR_FILENAME_EXCED_RANGE);
+  } else {
+    std::u16string relative;
+    std::u16string headline;
+    if (!MakeUniqueFileName(folder, name, extension, target, relative, headline) &&
+        !MakeUniqueFileName(folder, u"", extension, target, relative, headline)) {
+      return false;
+    }
+  }
+  return MoveFileExW(path, target, MOVEFILE_WRITE_THROUGH);
+}
+
+bool LocalFileRepository::RecoverLeftovers(std::u16string_view folderFullPath) {
+  std::u16string folder(folderFullPath);
+  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  struct Pair {
+    bool save = false, made = false, old = false;
+  };
+  std::vector<std::pair<std::u16string, Pair>> tokens;
+  std::vector<std::u16string> oldCopies;
+  WIN32_FIND_DATAW entry;
+  HFIND find = FindFirstFileW(folder + u"*.*", &entry);
+  if (!find) return true;
+  do {
+    if (!IsPlainFile(entry.dwFileAttributes)) continue;
+    const std::u16string& name = entry.cFileName;
+    TempKind kind;
+    std::u16string token;
+    if (ParseTempName(name, &kind, &token)) {
+      auto it = std::find_if(tokens.begin(), tokens.end(),
+                             [&](const auto& t) { return t.first == token; });
+      if (it == tokens.end()) it = tokens.insert(tokens.end(), {token, Pair{}});
+      (kind == TempKind::kSave  ? it->second.save
+       : kind == TempKind::kNew ? it->second.made
+                                : it->second.old) = true;
+    } else if (EndsWithNoCase(name, u".tmp") && name.size() > 8) {
+      std::u16string_view note = std::u16string_view(name).substr(0, name.size() - 4);
+      if (GetNoteType(note) == kNoteTypePlain || GetNoteType(note) == kNoteTypeCrypted) {
+        oldCopies.push_back(name);
+      }
+    }
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+
+  bool ok = true;
+  for (const auto& [token, pair] : tokens) {
+    const std::u16string made = folder + TempName(TempKind::kNew, token);
+    const std::u16string old = folder + TempName(TempKind::kOld, token);
+    if (pair.save) {
+      // The new text of a save that never took the note's name: the note
+      // holds the text before it, this one is offered beside it.
+      const std::u16string saved = folder + TempName(TempKind::kSave, token);
+      if (HoldsNoText(saved)) {
+        ok &= DeleteFileW(saved);
+      } else {
+        ok &= IsContainerFile(saved) ? GiveNoteName(saved, u"", u".chi")
+                                     : GiveNoteName(saved, HeadlineOfFile(saved), u".txt");
+      }
+    }
+    if (pair.made && pair.old) {
+      // The old note was renamed away only once the new file was whole: put
+      // the new file in place, then the old one goes.
+      bool placed;
+      if (IsContainerFile(made)) {
+        placed =
+            GiveNoteName(made, HeadlineOfFile(old), options_->useSafeFileName ? u".chs" : u".chi");
+      } else {
+        placed = GiveNoteName(made, HeadlineOfFile(made), u".txt");
+      }
+      ok &= placed && WipeFile(old);
+    } else if (pair.made) {
+      // Not finished: the old note is still under its name.
+      DiscardTempFile(made);
+    } else if (pair.old) {
+      // The new file took its name already.
+      ok &= WipeFile(old);
+    }
+  }
+  for (const std::u16string& name : oldCopies) {
+    std::u16string_view note = std::u16string_view(name).substr(0, name.size() - 4);
+    std::u16string_view extension = note.substr(note.size() - 4);
+    std::u16string lower;
+    for (char16_t c : extension)
+      lower += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    if (HoldsNoText(folder + name)) {
+      ok &= DeleteFileW(folder + name);
+    } else {
+      ok &= GiveNoteName(folder + name, GetNameFromPath(note), lower);
+    }
+  }
+  return ok;
 }

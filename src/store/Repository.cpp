@@ -83,3 +83,10 @@ bool Repository::SetOption(const NoteURI& uri, URIOption& option) {
 bool Repository::GetPhysicalPath(const NoteURI& uri, std::u16string& path) {
   return impl_ ? impl_->GetPhysicalPath(uri, path) : NotReady();
 }
+
+bool Repository::RecoverLeftovers(const NoteURI& folder) {
+  if (!impl_) return NotReady();
+  std::u16string path;
+  if (!impl_->GetPhysicalPath(folder, path)) return false;
+  return impl_->RecoverLeftovers(path);
+}

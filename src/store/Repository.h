@@ -50,6 +50,10 @@ class Repository {
   [[nodiscard]] bool GetOption(const NoteURI& uri, URIOption& option);
   [[nodiscard]] bool SetOption(const NoteURI& uri, URIOption& option);
   [[nodiscard]] bool GetPhysicalPath(const NoteURI& uri, std::u16string& path);
+  // Finishes or offers back, as notes of their own, the files an
+  // interrupted save or conversion left in a folder (RepositoryImpl); the
+  // tree calls it before it lists a folder.
+  bool RecoverLeftovers(const NoteURI& folder);
 
  private:
   std::unique_ptr<RepositoryImpl> impl_;

@@ -39,4 +39,10 @@ class RepositoryImpl {
   [[nodiscard]] virtual bool SetOption(const NoteURI& uri, URIOption& option) = 0;
   // Root path + the location's path with "\" separators.
   [[nodiscard]] virtual bool GetPhysicalPath(const NoteURI& uri, std::u16string& path) = 0;
+  // Finishes or offers back what an interrupted save or conversion left in
+  // a folder (full path); nothing to do by default.
+  virtual bool RecoverLeftovers(std::u16string_view folderFullPath) {
+    (void)folderFullPath;
+    return true;
+  }
 };

@@ -230,6 +230,9 @@ bool TreeViewFolderItem::Expand(MemoSelectView* view) {
   pattern.append(u"\\");
   pattern.append(view->GetPathOfItem(node));
   pattern.append(u"*.*");
+  // What an interrupted save or conversion left here is finished or shown
+  // as a note of its own before the folder is listed.
+  if (NoteURI folder; folder.Init(prefix)) (void)Repository::Instance().RecoverLeftovers(folder);
   DirectoryList list;
   if (!list.Init(DirectoryList::kMakeURI | DirectoryList::kGetTitle, prefix)) return false;
   if (!list.Load(pattern)) return false;

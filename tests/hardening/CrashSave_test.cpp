@@ -1,12 +1,17 @@
-// A child process saves one note in place again and again and is killed
-// with SIGKILL at a random moment, many times over. After every kill the
-// note holds the old or the new content in full, or, when the kill tore the
-// note itself, its ".tmp" copy does.
+// A child process saves one note of a few megabytes in place again and
+// again and is killed with SIGKILL at a random moment, many times over.
+// After every kill the note's own name holds the old or the new content in
+// full. NERLO_CRASH_KILLS sets the number of kills for a longer run (the
+// default keeps the test short). Two children saving the same note at once
+// leave one whole version.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -16,10 +21,16 @@
 
 namespace {
 
-constexpr int kKills = 200;
-// Large enough that writing the note takes a while, small enough that the
-// sanitizer build restarts the child quickly.
-constexpr std::size_t kNoteSize = 16 * 1024;
+constexpr int kKills = 40;
+// A note of a few megabytes: writing and flushing it takes a while, so the
+// kills land inside the writing as often as around the rename.
+constexpr std::size_t kNoteSize = 3 * 1024 * 1024;
+
+int Kills() {
+  const char* wanted = std::getenv("NERLO_CRASH_KILLS");
+  const int n = wanted ? std::atoi(wanted) : 0;
+  return n > 0 ? n : kKills;
+}
 constexpr char kNote[] = "Crash.txt";
 
 using Clock = std::chrono::steady_clock;
@@ -51,8 +62,9 @@ struct Saver {
 
 class CrashSaveTest : public TempDirTest {
  protected:
-  // Starts the child and waits until it is ready to save.
-  Saver Start() {
+  // Starts the child and waits until it is ready to save; `variant` picks
+  // the pair of texts it writes.
+  Saver Start(int variant = 0) {
     Saver saver;
     int out[2];
     if (pipe(out) != 0) return saver;
@@ -63,7 +75,8 @@ class CrashSaveTest : public TempDirTest {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execl(program.c_str(), program.c_str(), hostDir.c_str(), kNote, size.c_str(),
+      const std::string which = std::to_string(variant);
+      execl(program.c_str(), program.c_str(), hostDir.c_str(), kNote, size.c_str(), which.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -83,16 +96,28 @@ class CrashSaveTest : public TempDirTest {
     return saver;
   }
 
+  // The note with `text` and nothing else in the folder.
   void Reset(const std::string& text) {
+    for (const auto& entry : std::filesystem::directory_iterator(hostDir)) {
+      std::filesystem::remove_all(entry.path());
+    }
     WriteHostFile(kNote, text);
-    RemoveTree(hostDir + "/" + kNote + ".tmp");
+  }
+
+  // Files besides the note: only the temporary files of saves a kill cut
+  // short ("~s" and three characters) may be there.
+  void ExpectOnlySaveLeftovers(const std::string& context) {
+    for (const auto& entry : std::filesystem::directory_iterator(hostDir)) {
+      const std::string name = entry.path().filename().string();
+      if (name == kNote) continue;
+      EXPECT_TRUE(name.size() == 5 && name.rfind("~s", 0) == 0) << context << ": " << name;
+    }
   }
 };
 
-TEST_F(CrashSaveTest, OldOrNewContentSurvivesEveryKill) {
+TEST_F(CrashSaveTest, TheNoteHoldsTheWholeOldOrNewTextAfterEveryKill) {
   const std::string texts[2] = {hardening::CrashText(0, kNoteSize),
                                 hardening::CrashText(1, kNoteSize)};
-  const std::string tmp = std::string(kNote) + ".tmp";
   auto whole = [&](const std::string& bytes) { return bytes == texts[0] || bytes == texts[1]; };
 
   // How long one save takes here (the sanitizer build is much slower), so
@@ -102,9 +127,9 @@ TEST_F(CrashSaveTest, OldOrNewContentSurvivesEveryKill) {
   ASSERT_GT(calibration.pid, 0) << "the saver did not start";
   ASSERT_TRUE(calibration.WaitForSaves(1));
   const auto begin = Clock::now();
-  ASSERT_TRUE(calibration.WaitForSaves(10));
+  ASSERT_TRUE(calibration.WaitForSaves(5));
   const auto saveUs =
-      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count() / 10;
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count() / 5;
   ASSERT_TRUE(calibration.Kill());
 
   std::random_device seedSource;
@@ -113,10 +138,11 @@ TEST_F(CrashSaveTest, OldOrNewContentSurvivesEveryKill) {
   std::uniform_int_distribution<int> savesBefore(0, 1);
   std::uniform_int_distribution<long> delayUs(0, saveUs + saveUs / 4);
 
-  int intact = 0;     // the note itself held a whole content
-  int recovered = 0;  // the note was torn; its ".tmp" held a whole content
+  const int kills = Kills();
+  int oldContent = 0;
   int newContent = 0;
-  for (int i = 0; i < kKills; ++i) {
+  int leftovers = 0;  // kills that cut a save short and left its new file
+  for (int i = 0; i < kills; ++i) {
     Reset(texts[0]);
     Saver saver = Start();
     ASSERT_GT(saver.pid, 0) << "the saver did not start";
@@ -125,24 +151,55 @@ TEST_F(CrashSaveTest, OldOrNewContentSurvivesEveryKill) {
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     ASSERT_TRUE(saver.Kill() && running) << "the saver ended by itself";
 
-    const std::string note = HostExists(kNote) ? ReadHostFile(kNote) : std::string();
-    if (HostExists(kNote) && whole(note)) {
-      ++intact;
-      if (note == texts[1]) ++newContent;
-      continue;
+    const std::string context =
+        "kill " + std::to_string(i) + " (seed " + std::to_string(seed) + ")";
+    ASSERT_TRUE(HostExists(kNote)) << context << ": the note is gone";
+    const std::string note = ReadHostFile(kNote);
+    ASSERT_TRUE(whole(note)) << context << ": the note is torn (" << note.size() << " bytes)";
+    ++(note == texts[0] ? oldContent : newContent);
+    ExpectOnlySaveLeftovers(context);
+    if (std::distance(std::filesystem::directory_iterator(hostDir),
+                      std::filesystem::directory_iterator()) > 1) {
+      ++leftovers;
     }
-    ASSERT_TRUE(HostExists(tmp)) << "kill " << i << " (seed " << seed << "): the note is torn ("
-                                 << note.size() << " bytes) and there is no .tmp copy";
-    ASSERT_TRUE(whole(ReadHostFile(tmp)))
-        << "kill " << i << " (seed " << seed << "): neither the note nor its .tmp is whole";
-    ++recovered;
   }
-  std::cout << "crash test: " << kKills << " kills (a save takes about " << saveUs << " us), "
-            << intact << " with the note whole (" << newContent << " of them the new content), "
-            << recovered << " with the note torn and its .tmp whole (seed " << seed << ")\n";
-  RecordProperty("kills", kKills);
-  RecordProperty("intact", intact);
-  RecordProperty("recovered_from_tmp", recovered);
+  std::cout << "crash test: " << kills << " kills during saves of a " << kNoteSize / 1024
+            << " KB note (a save takes about " << saveUs << " us): the note whole every time, "
+            << oldContent << " with the old text, " << newContent << " with the new, " << leftovers
+            << " with a cut-short save's file beside it (seed " << seed << ")\n";
+  RecordProperty("kills", kills);
+  RecordProperty("old_content", oldContent);
+  RecordProperty("new_content", newContent);
+}
+
+// Two copies of the program saving the same note at once: every save
+// reports success, and the note always holds one whole text of one saver.
+TEST_F(CrashSaveTest, TwoSaversAtOnceLeaveOneWholeVersion) {
+  const std::string texts[4] = {
+      hardening::CrashText(0, kNoteSize), hardening::CrashText(1, kNoteSize),
+      hardening::CrashText(2, kNoteSize), hardening::CrashText(3, kNoteSize)};
+  auto whole = [&](const std::string& bytes) {
+    return std::find(std::begin(texts), std::end(texts), bytes) != std::end(texts);
+  };
+  Reset(texts[0]);
+  Saver first = Start(0);
+  Saver second = Start(1);
+  ASSERT_GT(first.pid, 0);
+  ASSERT_GT(second.pid, 0);
+  int checked = 0;
+  for (int round = 0; round < 20; ++round) {
+    // A save failing (the child ends) shows as a missing report.
+    ASSERT_TRUE(first.WaitForSaves(1)) << "the first saver failed a save";
+    ASSERT_TRUE(second.WaitForSaves(1)) << "the second saver failed a save";
+    const std::string note = ReadHostFile(kNote);
+    EXPECT_TRUE(whole(note)) << "round " << round << ": " << note.size() << " bytes";
+    ++checked;
+  }
+  ASSERT_TRUE(first.Kill());
+  ASSERT_TRUE(second.Kill());
+  EXPECT_TRUE(whole(ReadHostFile(kNote)));
+  ExpectOnlySaveLeftovers("after both savers");
+  RecordProperty("rounds", checked);
 }
 
 }  // namespace

@@ -176,10 +176,11 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveFaultTest, ::testing::ValuesIn(kSaveCases),
                            return name;
                          });
 
-// A save in place whose write fails and whose restore then meets a second
-// (and third) failing call: the old text stays under the note's name or in
-// its ".tmp" copy, and the caller hears of the write's error.
-TEST_F(FaultTest, RestoreAfterAFailedWriteSurvivesFurtherFailures) {
+// A save in place whose write fails and whose clean-up then meets a second
+// (and third) failing call: the note itself is never touched, the caller
+// hears of the write's error, and what the clean-up could not remove holds
+// no text and goes at the next recovery.
+TEST_F(FaultTest, AFailedWriteNeverReachesTheNoteWhateverTheCleanUpMeets) {
   struct Fault {
     FaultOp op;
     int nth;
@@ -187,17 +188,12 @@ TEST_F(FaultTest, RestoreAfterAFailedWriteSurvivesFurtherFailures) {
   struct {
     const char* name;
     std::vector<Fault> faults;
-    bool noteKept;  // the note itself holds the old text afterwards
-    bool tmpKept;   // the ".tmp" copy is left
+    bool leftover;  // a temporary file is left until the next recovery
   } cases[] = {
-      {"rename back fails: copied back instead", {{FaultOp::Rename, 1}}, true, false},
-      {"removing the damaged note fails: copied over it", {{FaultOp::Delete, 1}}, true, false},
-      {"rename and copy back fail", {{FaultOp::Rename, 1}, {FaultOp::Copy, 2}}, false, true},
-      {"delete and copy back fail", {{FaultOp::Delete, 1}, {FaultOp::Copy, 2}}, true, true},
-      {"copied back, its .tmp not removed",
-       {{FaultOp::Rename, 1}, {FaultOp::Delete, 2}},
-       true,
-       true},
+      {"nothing else fails", {}, false},
+      {"overwriting the new file fails", {{FaultOp::Create, 3}}, false},
+      {"removing the new file fails once", {{FaultOp::Delete, 1}}, false},
+      {"overwriting and removing fail", {{FaultOp::Create, 3}, {FaultOp::Delete, 1}}, true},
   };
   SetOptions({});
   const NoteURI uri = Uri(u"nerlo://default/Plan.txt");
@@ -213,11 +209,14 @@ TEST_F(FaultTest, RestoreAfterAFailedWriteSurvivesFurtherFailures) {
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
     for (const Fault& f : c.faults) EXPECT_TRUE(FaultFired(f.op));
     DisarmFaults();
-    const auto tree = Tree();
-    EXPECT_EQ(tree.count("Plan.txt") ? tree.at("Plan.txt") : "<missing>",
-              c.noteKept ? kOldText : "<missing>");
-    EXPECT_EQ(tree.count("Plan.txt.tmp") ? tree.at("Plan.txt.tmp") : "<missing>",
-              c.tmpKept ? kOldText : "<missing>");
+    auto tree = Tree();
+    EXPECT_EQ(tree.count("Plan.txt") ? tree.at("Plan.txt") : "<missing>", kOldText);
+    EXPECT_EQ(tree.size(), c.leftover ? 2u : 1u);
+    for (const auto& [name, bytes] : tree) {
+      if (name != "Plan.txt") EXPECT_EQ(bytes.find("new"), std::string::npos) << name;
+    }
+    EXPECT_TRUE(Repository::Instance().RecoverLeftovers(Uri(u"nerlo://default/")));
+    EXPECT_EQ(Names(Tree()), std::set<std::string>{"Plan.txt"});
   }
 }
 
@@ -271,11 +270,19 @@ TEST_P(ConvertFaultTest, EveryStepFailsInTurn) {
     }
     EXPECT_TRUE(run.fired) << "failed without a fault";
     if (run.error == kErrorSourceLeftBehind) {
-      // The new file is complete; the old one could not be removed (and may
-      // be partly overwritten).
-      ASSERT_EQ(converted.size(), 1u);
-      EXPECT_EQ(TextOf(tree, converted[0]), std::optional<std::string>(kOldText));
-      EXPECT_EQ(tree.count(file), 1u);
+      // The new file is complete and in place; the old one could not be
+      // removed and stays under its temporary name (maybe overwritten),
+      // which no listing shows and the next recovery removes.
+      std::vector<std::string> notes;
+      for (const std::string& name : converted) {
+        if (name.rfind("~w", 0) != 0) notes.push_back(name);
+      }
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(converted.size(), 2u);
+      EXPECT_EQ(TextOf(tree, notes[0]), std::optional<std::string>(kOldText));
+      EXPECT_EQ(tree.count(file), 0u);
+      EXPECT_TRUE(Repository::Instance().RecoverLeftovers(Uri(u"nerlo://default/")));
+      EXPECT_EQ(Names(Tree()), std::set<std::string>{notes[0]});
       return;
     }
     EXPECT_EQ(run.error, run.kind->error);
@@ -335,7 +342,11 @@ TEST_P(FolderConvertFaultTest, EveryStepFailsInTurn) {
                   crypted == std::optional<std::string>(n.text))
           << n.stem << " lost its text";
     }
+    // Besides them, only an old file that could not be removed may stay,
+    // under its temporary name.
     for (const std::string& name : Names(tree)) {
+      const std::string base = name.substr(name.rfind('/') + 1);
+      if (!run.ok && base.rfind("~w", 0) == 0) continue;
       EXPECT_TRUE(texts.count(Stem(name)) &&
                   (hardening::EndsWith(name, ".txt") || hardening::EndsWith(name, ".chi")))
           << "stray file " << name;
@@ -349,8 +360,18 @@ TEST_P(FolderConvertFaultTest, EveryStepFailsInTurn) {
     }
     EXPECT_TRUE(run.fired) << "failed without a fault";
     EXPECT_EQ(run.error, kErrorSomeNotesFailed);
-    // One failing call leaves at most one note in both forms.
+    // One failing call leaves at most one note in two files.
     EXPECT_LE(tree.size(), std::size(kFolderNotes) + 1);
+    // Running the operation again completes it: one file per note, in the
+    // wanted state, nothing else.
+    pm.ForgetPassword();
+    passwords = {kPassword16};
+    EXPECT_TRUE(convert());
+    const auto again = Tree();
+    EXPECT_EQ(again.size(), std::size(kFolderNotes));
+    for (const FolderNote& n : kFolderNotes) {
+      EXPECT_EQ(TextOf(again, n.stem + to), std::optional<std::string>(n.text)) << n.stem;
+    }
   };
   const int fired = hardening::SweepFaults(setup, convert, check);
   EXPECT_GE(fired, 6);

@@ -153,12 +153,16 @@ TEST_F(RepositoryTest, FirstSaveOfANewNote) {
   EXPECT_FALSE(NoteExists("Idea.txt.tmp"));
 }
 
-// A save in place that fails at any step leaves the old content and no
-// ".tmp" file.
+// A save in place that fails at any step leaves the old content under the
+// note's name and no stray file: the new text goes to a file of its own,
+// which takes the note's name only in the last step. A temporary file that
+// the clean-up itself could not remove holds no text and goes at the next
+// recovery.
 struct FaultCase {
   const char* name;
   std::vector<std::tuple<FaultOp, int, DWORD>> faults;
   DWORD error;
+  bool leftover;  // the clean-up failed too: a temporary file without text stays
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -174,29 +178,40 @@ TEST_P(FailingSaveTest, KeepsTheOldContent) {
   EXPECT_EQ(GetLastError(), GetParam().error);
   DisarmFaults();
   EXPECT_EQ(ReadNote("Plan.txt"), "Plan\r\nold content");
+  EXPECT_EQ(ListNotes().size(), GetParam().leftover ? 2u : 1u);
+  EXPECT_TRUE(Repo().RecoverLeftovers(Uri(u"nerlo://default/")));
   EXPECT_EQ(ListNotes(), std::vector<std::string>{"Plan.txt"});
+  EXPECT_EQ(ReadNote("Plan.txt"), "Plan\r\nold content");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailingSaveTest,
     ::testing::Values(
-        FaultCase{"WriteFails", {{FaultOp::Write, 1, ERROR_DISK_FULL}}, ERROR_DISK_FULL},
-        FaultCase{
-            "OpenFails", {{FaultOp::Create, 1, ERROR_SHARING_VIOLATION}}, ERROR_SHARING_VIOLATION},
-        // The rename back fails too: the copy is put back by copying.
-        FaultCase{"WriteAndRestoreRenameFail",
+        FaultCase{"WriteFails", {{FaultOp::Write, 1, ERROR_DISK_FULL}}, ERROR_DISK_FULL, false},
+        FaultCase{"OpenFails",
+                  {{FaultOp::Create, 1, ERROR_SHARING_VIOLATION}},
+                  ERROR_SHARING_VIOLATION,
+                  false},
+        FaultCase{"SecondOpenFails",
+                  {{FaultOp::Create, 2, ERROR_SHARING_VIOLATION}},
+                  ERROR_SHARING_VIOLATION,
+                  false},
+        // A rename would fail as well, but the note is never touched before
+        // the last step.
+        FaultCase{"WriteAndRenameFail",
                   {{FaultOp::Write, 1, ERROR_DISK_FULL}, {FaultOp::Rename, 1, ERROR_ACCESS_DENIED}},
-                  ERROR_DISK_FULL},
-        // The damaged file cannot be deleted: copied over instead.
-        FaultCase{"WriteAndRestoreDeleteFail",
+                  ERROR_DISK_FULL,
+                  false},
+        // The new text's file cannot be deleted after the failed write: it is
+        // overwritten with zeros and stays until the next recovery.
+        FaultCase{"WriteAndCleanUpDeleteFail",
                   {{FaultOp::Write, 1, ERROR_DISK_FULL}, {FaultOp::Delete, 1, ERROR_ACCESS_DENIED}},
-                  ERROR_DISK_FULL},
-        FaultCase{"CopyFails", {{FaultOp::Copy, 1, ERROR_DISK_FULL}}, ERROR_DISK_FULL},
-        // A "not found" for a file that is there must not let the save go on
-        // without its copy.
-        FaultCase{"CopyReportsNotFound",
-                  {{FaultOp::Copy, 1, ERROR_FILE_NOT_FOUND}},
-                  ERROR_FILE_NOT_FOUND}),
+                  ERROR_DISK_FULL,
+                  true},
+        FaultCase{"RenameFails",
+                  {{FaultOp::Rename, 1, ERROR_ACCESS_DENIED}},
+                  ERROR_ACCESS_DENIED,
+                  false}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RepositoryTest, FailedSaveWithRenameLeavesTheOldFile) {
