@@ -202,10 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{FaultOp::Write, 1, ERROR_DISK_FULL}, {FaultOp::Rename, 1, ERROR_ACCESS_DENIED}},
                   ERROR_DISK_FULL,
                   false},
-        // The new text's file cannot be deleted after the failed write: it is
-        // overwritten with zeros and stays until the next recovery.
-        FaultCase{"WriteAndCleanUpDeleteFail",
-                  {{FaultOp::Write, 1, ERROR_DISK_FULL}, {FaultOp::Delete, 1, ERROR_ACCESS_DENIED}},
+        // The new text's file can neither be overwritten nor deleted after
+        // the failed write: it stays, without text, until the next recovery.
+        FaultCase{"WriteAndCleanUpFail",
+                  {{FaultOp::Write, 1, ERROR_DISK_FULL},
+                   {FaultOp::Create, 3, ERROR_ACCESS_DENIED},
+                   {FaultOp::Delete, 1, ERROR_ACCESS_DENIED}},
                   ERROR_DISK_FULL,
                   true},
         FaultCase{"RenameFails",
