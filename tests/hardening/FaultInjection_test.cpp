@@ -213,7 +213,9 @@ TEST_F(FaultTest, AFailedWriteNeverReachesTheNoteWhateverTheCleanUpMeets) {
     EXPECT_EQ(tree.count("Plan.txt") ? tree.at("Plan.txt") : "<missing>", kOldText);
     EXPECT_EQ(tree.size(), c.leftover ? 2u : 1u);
     for (const auto& [name, bytes] : tree) {
-      if (name != "Plan.txt") EXPECT_EQ(bytes.find("new"), std::string::npos) << name;
+      if (name != "Plan.txt") {
+        EXPECT_EQ(bytes.find("new"), std::string::npos) << name;
+      }
     }
     EXPECT_TRUE(Repository::Instance().RecoverLeftovers(Uri(u"nerlo://default/")));
     EXPECT_EQ(Names(Tree()), std::set<std::string>{"Plan.txt"});
