@@ -38,6 +38,8 @@ int Dispatch(CliSession& session) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Passwords and decrypted text must never reach a core file.
+  if (!DisableCoreDumps()) std::fputs("nerlo-cli: could not turn core dumps off\n", stderr);
   Invocation invocation;
   std::string error;
   if (!ParseArguments(argc, argv, invocation, error)) {

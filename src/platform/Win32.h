@@ -243,6 +243,13 @@ bool MultiByteToWide(UINT codePage, std::string_view bytes, std::u16string& out)
 bool WideToMultiByte(UINT codePage, std::u16string_view text, std::string& out,
                      DWORD flags = 0);
 
+// ---------------------------------------------------------------- process
+// Turns core dumps off for the running process (PR_SET_DUMPABLE 0, which
+// also keeps other processes of the user from reading its memory, and
+// RLIMIT_CORE 0): the programs hold passwords and decrypted text. False when
+// either call failed.
+bool DisableCoreDumps();
+
 // ---------------------------------------------------------------- fault injection
 // For tests only: makes the Nth call (1-based, counted from Arm) of one kind
 // fail with a chosen error, before it touches the disk.

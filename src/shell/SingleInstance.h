@@ -15,13 +15,18 @@ class SingleInstance : public QObject {
   explicit SingleInstance(QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // "nerlo-<uid>", or NERLO_INSTANCE_NAME when that is set (tests).
+  // $XDG_RUNTIME_DIR/nerlo-<uid>; without that folder, "instance" in a
+  // folder "nerlo-<uid>" of the user's own (mode 0700) in the temporary
+  // folder or else the cache folder; empty when neither can be had.
+  // NERLO_INSTANCE_NAME replaces it when set (tests).
   static QString ServerName();
 
   // True when another copy answered and was told to come forward.
   bool ActivateRunning();
-  // Starts listening (removing a stale socket left by a crashed copy);
-  // `onActivate` runs on the GUI thread for each "activate" received.
+  // Starts listening (removing a stale socket left by a crashed copy, but
+  // only a socket of this user); `onActivate` runs on the GUI thread for
+  // each "activate" received. A name that cannot be listened on is reported
+  // on standard error and gives false; the program still runs.
   bool Listen(std::function<void()> onActivate);
 
  private:

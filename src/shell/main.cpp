@@ -53,6 +53,8 @@ void ReportSelfTest() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Passwords and decrypted text must never reach a core file.
+  if (!DisableCoreDumps()) std::fputs("nerlo: could not turn core dumps off\n", stderr);
   QString screenshot;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {

@@ -1,8 +1,16 @@
 // Two copies of the built program: the second tells the first to come forward
 // and ends with 0; the first keeps running.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QLocalSocket>
 #include <QProcess>
 #include <QtTest>
+#include <cstring>
+
+#include "shell/SingleInstance.h"
 
 class SingleInstanceTest : public QObject {
   Q_OBJECT
@@ -10,6 +18,9 @@ class SingleInstanceTest : public QObject {
  private slots:
   void secondCopyEnds();
   void strangerLineIgnored();
+  void runningCopyMakesNoCoreFile();
+  void fallbackFolderIsPrivate();
+  void staleCleanUpRemovesOnlyASocketOfOurs();
 
  private:
   QProcessEnvironment Environment(const QTemporaryDir& dir) const;
@@ -86,6 +97,155 @@ void SingleInstanceTest::strangerLineIgnored() {
   QCOMPARE(first.state(), QProcess::Running);
   first.terminate();
   QVERIFY(first.waitForFinished(10000));
+}
+
+namespace {
+
+mode_t ModeOf(const QString& path) {
+  struct stat st {};
+  if (lstat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+  return st.st_mode;
+}
+
+// The environment of the fallback: no runtime folder, no test name, the
+// temporary and cache folders below `dir`. Put back when it goes.
+struct FallbackEnvironment {
+  explicit FallbackEnvironment(const QTemporaryDir& dir)
+      : runtime(qgetenv("XDG_RUNTIME_DIR")),
+        name(qgetenv("NERLO_INSTANCE_NAME")),
+        tmp(qgetenv("TMPDIR")),
+        cache(qgetenv("XDG_CACHE_HOME")) {
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("NERLO_INSTANCE_NAME");
+    QDir(dir.path()).mkpath(QStringLiteral("tmp"));
+    QDir(dir.path()).mkpath(QStringLiteral("cache"));
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+  }
+  ~FallbackEnvironment() {
+    auto put = [](const char* key, const QByteArray& value) {
+      if (value.isNull()) {
+        qunsetenv(key);
+      } else {
+        qputenv(key, value);
+      }
+    };
+    put("XDG_RUNTIME_DIR", runtime);
+    put("NERLO_INSTANCE_NAME", name);
+    put("TMPDIR", tmp);
+    put("XDG_CACHE_HOME", cache);
+  }
+  QByteArray runtime, name, tmp, cache;
+};
+
+}  // namespace
+
+// The running program holds passwords and decrypted text: no core file.
+void SingleInstanceTest::runningCopyMakesNoCoreFile() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QProcess first;
+  StartFirst(first, dir);
+  QFile limits(QStringLiteral("/proc/%1/limits").arg(first.processId()));
+  QVERIFY(limits.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = limits.readAll().split('\n');
+  bool found = false;
+  for (const QByteArray& line : lines) {
+    if (!line.startsWith("Max core file size")) continue;
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    QVERIFY(fields.size() >= 6);
+    QCOMPARE(fields[4], QByteArray("0"));  // soft limit
+    QCOMPARE(fields[5], QByteArray("0"));  // hard limit
+    found = true;
+  }
+  QVERIFY(found);
+  first.terminate();
+  QVERIFY(first.waitForFinished(10000));
+}
+
+// Without XDG_RUNTIME_DIR the socket lives in a folder of the user's own
+// with mode 0700: made when missing, narrowed when wider, and passed over
+// (for the cache folder) when it is a link or not a folder.
+void SingleInstanceTest::fallbackFolderIsPrivate() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  FallbackEnvironment env(dir);
+  const QString leaf = QStringLiteral("nerlo-%1").arg(getuid());
+  const QString inTmp = dir.filePath(QStringLiteral("tmp/") + leaf);
+  const QString inCache = dir.filePath(QStringLiteral("cache/") + leaf);
+
+  QCOMPARE(SingleInstance::ServerName(), inTmp + QStringLiteral("/instance"));
+  QCOMPARE(ModeOf(inTmp) & 0777, mode_t(0700));
+  QVERIFY(S_ISDIR(ModeOf(inTmp)));
+
+  QVERIFY(chmod(QFile::encodeName(inTmp).constData(), 0755) == 0);
+  QCOMPARE(SingleInstance::ServerName(), inTmp + QStringLiteral("/instance"));
+  QCOMPARE(ModeOf(inTmp) & 0777, mode_t(0700));
+
+  // A link at the name (another user could have made it) is not used.
+  QVERIFY(QDir(inTmp).removeRecursively());
+  QDir(dir.path()).mkpath(QStringLiteral("elsewhere"));
+  QVERIFY(symlink(QFile::encodeName(dir.filePath(QStringLiteral("elsewhere"))).constData(),
+                  QFile::encodeName(inTmp).constData()) == 0);
+  QVERIFY(chmod(QFile::encodeName(dir.filePath(QStringLiteral("elsewhere"))).constData(), 0755) ==
+          0);
+  QCOMPARE(SingleInstance::ServerName(), inCache + QStringLiteral("/instance"));
+  QCOMPARE(ModeOf(inCache) & 0777, mode_t(0700));
+  // The folder the link points to was not touched.
+  QCOMPARE(ModeOf(dir.filePath(QStringLiteral("elsewhere"))) & 0777, mode_t(0755));
+
+  // Neither folder can be had: no name, and listening says so.
+  QVERIFY(QDir(inCache).removeRecursively());
+  QFile blocker(inCache);
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QVERIFY(SingleInstance::ServerName().isEmpty());
+  SingleInstance instance;
+  QVERIFY(!instance.ActivateRunning());
+  QVERIFY(!instance.Listen([] {}));
+}
+
+// The clean-up before listening removes a stale socket of this user and
+// nothing else: a regular file at the name stays, and listening fails.
+void SingleInstanceTest::staleCleanUpRemovesOnlyASocketOfOurs() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString name = dir.filePath(QStringLiteral("instance"));
+  const QByteArray oldName = qgetenv("NERLO_INSTANCE_NAME");
+  qputenv("NERLO_INSTANCE_NAME", QFile::encodeName(name));
+
+  {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a socket");
+    file.close();
+    SingleInstance instance;
+    QVERIFY(!instance.Listen([] {}));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("not a socket"));
+    file.close();
+    QVERIFY(QFile::remove(name));
+  }
+  {
+    // A socket left by a copy that ended without cleaning up.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray host = QFile::encodeName(name);
+    QVERIFY(static_cast<size_t>(host.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, host.constData(), static_cast<size_t>(host.size()));
+    QVERIFY(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    close(fd);
+    QVERIFY(S_ISSOCK(ModeOf(name)));
+    SingleInstance instance;
+    QVERIFY(instance.Listen([] {}));
+    QLocalSocket client;
+    client.connectToServer(name);
+    QVERIFY(client.waitForConnected(5000));
+  }
+  qputenv("NERLO_INSTANCE_NAME", oldName);
+  if (oldName.isNull()) qunsetenv("NERLO_INSTANCE_NAME");
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)
