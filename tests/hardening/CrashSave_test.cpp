@@ -132,8 +132,9 @@ TEST_F(CrashSaveTest, TheNoteHoldsTheWholeOldOrNewTextAfterEveryKill) {
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count() / 5;
   ASSERT_TRUE(calibration.Kill());
 
-  std::random_device seedSource;
-  const unsigned seed = seedSource();
+  // The kill moments follow the seed; the save's own timing still varies
+  // from run to run, so a replay repeats the same schedule of kills.
+  const unsigned seed = TestSeed("crash test");
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> savesBefore(0, 1);
   std::uniform_int_distribution<long> delayUs(0, saveUs + saveUs / 4);

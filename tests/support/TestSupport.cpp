@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <random>
 #include <sstream>
 
 #include "platform/Win32.h"
@@ -14,6 +16,21 @@ std::string MakeTempDir() {
   char* made = mkdtemp(templ.data());
   if (!made) std::abort();
   return made;
+}
+
+unsigned TestSeed(const char* what) {
+  unsigned seed = 0;
+  const char* fixed = std::getenv("NERLO_TEST_SEED");
+  char* end = nullptr;
+  const unsigned long parsed = fixed && *fixed ? std::strtoul(fixed, &end, 10) : 0;
+  if (fixed && *fixed && end && *end == '\0' && parsed <= 0xFFFFFFFFul) {
+    seed = static_cast<unsigned>(parsed);
+  } else {
+    if (fixed && *fixed) std::cerr << "NERLO_TEST_SEED=" << fixed << " is not a number: ignored\n";
+    seed = std::random_device{}();
+  }
+  std::cout << what << ": seed " << seed << " (NERLO_TEST_SEED=" << seed << " repeats it)\n";
+  return seed;
 }
 
 void RemoveTree(const std::string& hostPath) {

@@ -23,6 +23,11 @@ class TempDirTest : public ::testing::Test {
   void MakeHostDir(const std::string& relative);
 };
 
+// The seed of a test that draws random cases: NERLO_TEST_SEED when it is set
+// (to replay a failure), else a fresh one. `what` names the test in the line
+// that prints the seed, so every run says how to repeat it.
+unsigned TestSeed(const char* what);
+
 // Makes a fresh temporary folder (host path). Removed by RemoveTree.
 std::string MakeTempDir();
 void RemoveTree(const std::string& hostPath);
