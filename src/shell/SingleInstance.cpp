@@ -123,13 +123,14 @@ bool SingleInstance::Listen(std::function<void()> onActivate) {
       }
       connect(client, &QLocalSocket::readyRead, this, [this, client] {
         // One short line is all a second copy sends; anything else is not
-        // a request of ours.
-        if (!client->canReadLine()) {
-          if (client->bytesAvailable() > 64) client->abort();
-          return;
+        // a request of ours. Every whole line that came in is taken now:
+        // bytes left behind would not raise readyRead again, so an overlong
+        // tail after a line would never be seen and the client never dropped.
+        while (client->canReadLine()) {
+          const QByteArray line = client->readLine(64);
+          if (line == kActivate && onActivate_) onActivate_();
         }
-        const QByteArray line = client->readLine(64);
-        if (line == kActivate && onActivate_) onActivate_();
+        if (client->bytesAvailable() > 64) client->abort();
       });
     }
   });

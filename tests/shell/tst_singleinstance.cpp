@@ -25,7 +25,26 @@ class SingleInstanceTest : public QObject {
  private:
   QProcessEnvironment Environment(const QTemporaryDir& dir) const;
   void StartFirst(QProcess& first, const QTemporaryDir& dir);
+  static bool DroppedAfterOverlong(QLocalSocket& socket);
+  static bool FirstCopyServes(const QTemporaryDir& dir);
 };
+
+// Sends bytes that are no request (too long for one, no line end) and waits
+// until the first copy drops the connection: proof that it read them.
+bool SingleInstanceTest::DroppedAfterOverlong(QLocalSocket& socket) {
+  socket.write(QByteArray(200, 'x'));
+  if (!socket.waitForBytesWritten(5000)) return false;
+  return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(20000);
+}
+
+// The first copy still answers on its socket: its event loop runs and it
+// handles connections after whatever it was sent before.
+bool SingleInstanceTest::FirstCopyServes(const QTemporaryDir& dir) {
+  QLocalSocket socket;
+  socket.connectToServer(dir.filePath(QStringLiteral("instance")));
+  if (!socket.waitForConnected(5000)) return false;
+  return DroppedAfterOverlong(socket);
+}
 
 QProcessEnvironment SingleInstanceTest::Environment(const QTemporaryDir& dir) const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,7 +88,8 @@ void SingleInstanceTest::secondCopyEnds() {
   QCOMPARE(second.exitStatus(), QProcess::NormalExit);
   QCOMPARE(second.exitCode(), 0);
 
-  QTest::qWait(300);
+  // The first copy took the request and goes on serving.
+  QVERIFY(FirstCopyServes(dir));
   QCOMPARE(first.state(), QProcess::Running);
   // The second copy saved nothing: the registry still names the first root.
   QFile reg(dir.filePath(QStringLiteral("registry.reg")));
@@ -91,9 +111,9 @@ void SingleInstanceTest::strangerLineIgnored() {
   socket.connectToServer(dir.filePath(QStringLiteral("instance")));
   QVERIFY(socket.waitForConnected(5000));
   socket.write("quit\n");
-  socket.write(QByteArray(200, 'x'));
-  QVERIFY(socket.waitForBytesWritten(5000));
-  QTest::qWait(300);
+  QVERIFY(DroppedAfterOverlong(socket));
+  QCOMPARE(first.state(), QProcess::Running);
+  QVERIFY(FirstCopyServes(dir));
   QCOMPARE(first.state(), QProcess::Running);
   first.terminate();
   QVERIFY(first.waitForFinished(10000));
