@@ -268,7 +268,10 @@ void MainFrameTest::hotKeysIgnoredWhileModal() {
   {
     ModalScope modal;
     frame_->OnHotKey(kHotKeyAppButton1);
-    QTest::qWait(20);
+    // A hot key that was taken posts its command: deliver whatever was
+    // posted, so a command that slipped through has run before the check.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(frame_->ActivePane(), kPaneEditor);
   }
   frame_->OnHotKey(kHotKeyAppButton1);
