@@ -7,7 +7,8 @@
 #   fuzz.sh --once    runs every target once over its seeds and saved
 #                     regressions (CI: seconds, not minutes)
 #
-# The build goes to $NERLO_FUZZ_BUILD (default build/fuzz); $NERLO_FUZZ_TARGETS
+# The build is the "fuzz" preset's, in $NERLO_FUZZ_BUILD (default build/fuzz,
+# the preset's folder); the targets are in its bin/. $NERLO_FUZZ_TARGETS
 # names the targets to run when not all of them. Findings of a
 # long run are kept in <build>/artifacts/<target>/; the exit code is non-zero
 # when any target found something.
@@ -20,9 +21,9 @@ if [[ -z "$mode" ]]; then
   exit 2
 fi
 
-cmake -S "$here/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_all >/dev/null
+(cd "$here" && cmake --preset fuzz -B "$build" >/dev/null)
+cmake --build "$build" -j "${NERLO_BUILD_JOBS:-$(nproc)}" --target fuzz_all >/dev/null
+bin="$build/bin"
 read -r -a targets < <(tr ";" " " <"$build/fuzz_targets.txt"; echo)
 # NERLO_FUZZ_TARGETS="fuzz_search fuzz_vfolder" picks some of them.
 if [[ -n "${NERLO_FUZZ_TARGETS:-}" ]]; then read -r -a targets <<<"$NERLO_FUZZ_TARGETS"; fi
@@ -37,7 +38,7 @@ if [[ "$mode" == "--once" ]]; then
     inputs=("$here/fuzz/corpus/$name")
     [[ -d "$here/fuzz/regressions/$name" ]] && inputs+=("$here/fuzz/regressions/$name")
     log="$build/$target.once.log"
-    if "$build/$target" -runs=0 "${inputs[@]}" >"$log" 2>&1; then
+    if "$bin/$target" -runs=0 "${inputs[@]}" >"$log" 2>&1; then
       echo "$target: $(find "${inputs[@]}" -type f | wc -l) inputs ok"
     else
       echo "$target: FAILED (see $log)"
@@ -57,7 +58,7 @@ run_one() {
   mkdir -p "$work" "$build/artifacts/$name"
   cp -n "$here/fuzz/corpus/$name"/* "$work"/ 2>/dev/null || true
   [[ -d "$here/fuzz/regressions/$name" ]] && cp -n "$here/fuzz/regressions/$name"/* "$work"/
-  "$build/$target" "$work" -max_total_time="$seconds" -timeout=25 -max_len=4096 \
+  "$build/bin/$target" "$work" -max_total_time="$seconds" -timeout=25 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$name/" \
     >"$build/logs/$target.log" 2>&1 || true
 }

@@ -169,9 +169,8 @@ void ModalDialog::ConnectControls() {
 int ModalDialog::DoModal(int templateId, QWidget* owner) {
   ModalScope modal;
   ModalDialogWindow window(this, owner);
-  auto it = Templates().constFind(templateId);
-  if (it != Templates().constEnd())
-    (*it)(&window);
+  if (const DialogTemplate setup = Templates().value(templateId))
+    setup(&window);
   else
     DefaultTemplate(&window);
   if (window.objectName().isEmpty())

@@ -84,10 +84,11 @@ bool MemoManager::Load(const NoteURI& uri) {
 }
 
 void MemoManager::StoreCaret() {
-  if (!Property::Instance().keepCaret || !detailsView_ || !detailsView_->GetLocation()) return;
-  if (detailsView_->GetCaretIndex() == detailsView_->GetLoadedCaretIndex()) return;
+  if (!Property::Instance().keepCaret || !detailsView_) return;
+  const char16_t* location = detailsView_->GetLocation();
+  if (!location || detailsView_->GetCaretIndex() == detailsView_->GetLoadedCaretIndex()) return;
   NoteURI uri;
-  if (!uri.Init(detailsView_->GetLocation())) return;
+  if (!uri.Init(location)) return;
   (void)WriteViewState(RootFolder(), uri.GetFilePath(), detailsView_->GetCaretIndex());
 }
 

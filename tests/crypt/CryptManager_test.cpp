@@ -278,7 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The last block of the reference (13 bytes: record of 40) cut short.
                       Damaged("LastBlockCut", Bytes(kReference, sizeof kReference - 1)),
                       Damaged("LastBlockGone", Bytes(kReference, sizeof kReference - 8))),
-    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.file.name; });
+    [](const ::testing::TestParamInfo<MalformedCase>& testInfo) {
+      return testInfo.param.file.name;
+    });
 
 // A reference container with its length raised by one: still inside the
 // file, so it decrypts, and the digest catches it.

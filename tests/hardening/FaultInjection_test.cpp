@@ -169,9 +169,9 @@ TEST_P(SaveFaultTest, EveryStepFailsInTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveFaultTest, ::testing::ValuesIn(kSaveCases),
-                         [](const auto& info) {
+                         [](const auto& testInfo) {
                            std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
+                           for (const char* p = testInfo.param.name; *p; ++p)
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
@@ -296,7 +296,7 @@ TEST_P(ConvertFaultTest, EveryStepFailsInTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, ConvertFaultTest, ::testing::ValuesIn(kConvertCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---------------------------------------------------------------- a folder converted
 
@@ -379,9 +379,10 @@ TEST_P(FolderConvertFaultTest, EveryStepFailsInTurn) {
   EXPECT_GE(fired, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, FolderConvertFaultTest, ::testing::Bool(), [](const auto& info) {
-  return std::string(info.param ? "encrypt" : "decrypt");
-});
+INSTANTIATE_TEST_SUITE_P(Folders, FolderConvertFaultTest, ::testing::Bool(),
+                         [](const auto& testInfo) {
+                           return std::string(testInfo.param ? "encrypt" : "decrypt");
+                         });
 
 // ---------------------------------------------------------------- folder copy
 
@@ -505,6 +506,6 @@ TEST_P(SaveAllFaultTest, EveryStepFailsInTurn) {
 INSTANTIATE_TEST_SUITE_P(VirtualFolders, SaveAllFaultTest,
                          ::testing::Values(SaveAllCase{"complete_old_file", true},
                                            SaveAllCase{"old_file_kept_as_bak", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -211,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(kSection) + "\n; a comment\n\"H\"=hex:01,02,\\\n  03\n"
                                             "\"A\"=dword:00000004\n",
                     {{u"A", 4}}}),
-    [](const auto& info) {
+    [](const auto& testInfo) {
       std::string name;
-      for (const char* p = info.param.what; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+      for (const char* p = testInfo.param.what; *p; ++p) name += std::isalnum(*p) ? *p : '_';
       return name;
     });
 

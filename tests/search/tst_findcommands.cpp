@@ -154,7 +154,11 @@ class TestFindCommands : public QObject {
 
   MemoSelectView* Tree() const { return frame_->GetSelectView(); }
   MemoManager* Manager() const { return frame_->GetMemoManager(); }
-  SimpleEditor* Editor() const { return static_cast<SimpleEditor*>(frame_->GetDetailsView()); }
+  SimpleEditor* Editor() const {
+    auto* editor = static_cast<SimpleEditor*>(frame_->GetDetailsView());
+    if (!editor) qFatal("the frame has no editor");
+    return editor;
+  }
   PasswordManager* Passwords() const { return frame_->GetPasswordManager(); }
   QString SelectedUri() const {
     std::u16string uri;

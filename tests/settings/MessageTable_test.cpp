@@ -163,7 +163,7 @@ TEST_P(MessageFileTest, AppliesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, MessageFileTest, ::testing::ValuesIn(kFileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(MessageTableTest, ThreeHundredLinesChangeOnlyTheTableNumbers) {
   constexpr int last = MessageTable::kCount;

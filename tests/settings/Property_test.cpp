@@ -442,7 +442,7 @@ const HistoryCase kHistoryCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lists, HistoryTest, ::testing::ValuesIn(kHistoryCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(PropertyTest, MissingHistoryLeavesTheBoxAlone) {
   HistoryList box;

@@ -58,7 +58,11 @@ class MainFrameTest : public QObject {
   // run, plus `extra` lines) and makes the frame.
   void Start(const QString& extra = QString(), QSize size = QSize(240, 320));
   QString Registry() const;
-  SimpleEditor* Editor() const { return static_cast<SimpleEditor*>(frame_->GetDetailsView()); }
+  SimpleEditor* Editor() const {
+    auto* editor = static_cast<SimpleEditor*>(frame_->GetDetailsView());
+    if (!editor) qFatal("the frame has no editor");
+    return editor;
+  }
 
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<MainFrame> frame_;

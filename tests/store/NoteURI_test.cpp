@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The scheme is matched without case and stored as given.
                       UriCase{u"NERLO://default/A/b.txt", u"default", u"A\\b.txt", u"b.txt",
                               u"NERLO://default/A/", true, false, false}),
-    [](const ::testing::TestParamInfo<UriCase>& info) {
-      std::string name = "case" + std::to_string(info.index);
+    [](const ::testing::TestParamInfo<UriCase>& testInfo) {
+      std::string name = "case" + std::to_string(testInfo.index);
       return name;
     });
 

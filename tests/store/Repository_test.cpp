@@ -123,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                  u"nerlo://default/Plan.txt", u"Plan"},
         SaveCase{"EmptyFirstLineIsMemo", "Plan.txt", false, nullptr, u"\r\nbody", "memo.txt",
                  u"nerlo://default/memo.txt", u"memo"}),
-    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SaveCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 TEST_F(RepositoryTest, RenameOnSaveCarriesTheViewStateWithKeepCaret) {
   for (bool keepCaret : {false, true}) {
@@ -214,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{FaultOp::Rename, 1, ERROR_ACCESS_DENIED}},
                   ERROR_ACCESS_DENIED,
                   false}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FaultCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 TEST_F(RepositoryTest, FailedSaveWithRenameLeavesTheOldFile) {
   PutNote("Plan.txt", "Plan\r\nold");
@@ -461,8 +465,8 @@ TEST_P(CryptTest, EncryptAndDecryptAFolderTree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SafeFileName, CryptTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "RandomNames" : "HeadlineNames");
+                         [](const ::testing::TestParamInfo<bool>& testInfo) {
+                           return std::string(testInfo.param ? "RandomNames" : "HeadlineNames");
                          });
 
 TEST_F(RepositoryTest, FolderConversionWithoutPasswordChangesNothing) {
@@ -600,7 +604,6 @@ TEST_F(RepositoryTest, RandomNamedNoteKeepsItsNameAndCopiesUnderIt) {
   EXPECT_TRUE(IsRandomName(home[0]) && IsRandomName(home[1]));
 }
 
-
 // A save that renames and cannot remove the old file leaves one note and
 // says so; when even the new file cannot go, both stay and that is said.
 TEST_F(RepositoryTest, RenameThatCannotRemoveTheOldFileLeavesOneNote) {
@@ -623,8 +626,7 @@ TEST_F(RepositoryTest, RenameThatCannotRemoveTheOldFileLeavesOneNote) {
     } else {
       // A read-only file is refused by the delete; then the rollback's
       // delete of the new file fails too.
-      std::filesystem::permissions(hostDir + "/notes/Plan.txt",
-                                   std::filesystem::perms::owner_read);
+      std::filesystem::permissions(hostDir + "/notes/Plan.txt", std::filesystem::perms::owner_read);
       ArmFault(FaultOp::Delete, 2, ERROR_ACCESS_DENIED);
     }
     NoteURI newUri;

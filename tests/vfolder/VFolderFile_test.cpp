@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Upper", true, "src(a,enc) > grep(x,case,not,enc) > end"}}},
         ReadCase{
             "utf16be_bom.xml", true, true, {{"Wide \xE8\xA1\xA8", true, "src(\xC3\xA9) > end"}}}),
-    [](const testing::TestParamInfo<ReadCase>& info) {
-      std::string name = info.param.file;
+    [](const testing::TestParamInfo<ReadCase>& testInfo) {
+      std::string name = testInfo.param.file;
       for (char& ch : name) {
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       }
@@ -324,7 +325,9 @@ TEST_F(VFManagerTest, FileNotReadToItsEndIsKeptAsBak) {
     if (c.file) {
       const std::string source = std::string(NERLO_TEST_DATA) + "/vfolder/" + c.file;
       std::ifstream in(source, std::ios::binary);
-      original.assign(std::istreambuf_iterator<char>(in), {});
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      original = bytes.str();
       WriteHostFile("vfolder.xml", original);
     }
     std::vector<VFDefinition> list;

@@ -76,7 +76,7 @@ class TestHost : public ViewHost, public PasswordOwner {
     return true;
   }
   void SwitchPane(int p) override { pane = p; }
-  void EnableCommand(int command, bool enabled) override { this->enabled[command] = enabled; }
+  void EnableCommand(int command, bool on) override { enabled[command] = on; }
   void SetTitle(const NoteURI* uri) override { title = uri ? std::u16string(uri->View()) : u""; }
   void PostCommand(int command) override { posted.push_back(command); }
   void PostSwitchView(int which) override { switchViews.push_back(which); }

@@ -426,7 +426,9 @@ void MemoSelectViewTest::encryptFolderThenOpenEncryptedNote() {
   QTest::keyClick(w.tree, Qt::Key_Return);
   QCOMPARE(w.host.pane, kPaneEditor);
   QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QStringLiteral("a\nalpha line\n"));
-  QCOMPARE(ToQ(w.editor.GetLocation()), QStringLiteral("nerlo://default/Secret/a.chi"));
+  const char16_t* location = w.editor.GetLocation();
+  QVERIFY(location);
+  QCOMPARE(ToQ(location), QStringLiteral("nerlo://default/Secret/a.chi"));
 
   // Decrypting the single note brings the plain file back and keeps it selected.
   w.host.pane = kPaneTree;

@@ -78,7 +78,11 @@ class TestUsability : public QObject {
   }
 
   MemoSelectView* Tree() const { return frame_->GetSelectView(); }
-  SimpleEditor* Editor() const { return static_cast<SimpleEditor*>(frame_->GetDetailsView()); }
+  SimpleEditor* Editor() const {
+    auto* editor = static_cast<SimpleEditor*>(frame_->GetDetailsView());
+    if (!editor) qFatal("the frame has no editor");
+    return editor;
+  }
   QString EditorUri() const {
     const char16_t* uri = Editor()->GetLocation();
     return uri ? Q(uri) : QString();

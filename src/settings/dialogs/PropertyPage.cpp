@@ -112,8 +112,7 @@ class PropertySheetWindow : public QDialog {
     PropertyPage* page = pages_[index];
     if (page->initialized_) return;
     QWidget* holder = Holder(index);
-    auto it = Templates().constFind(page->TemplateId());
-    if (it != Templates().constEnd()) (*it)(holder);
+    if (const PageTemplate setup = Templates().value(page->TemplateId())) setup(holder);
     page->window_ = holder;
     page->initialized_ = true;
     ConnectControls(page, holder);
