@@ -4,16 +4,16 @@
 #   2. cat of a 4 MiB encrypted note          against  openssl enc -d -bf-cbc (legacy provider)
 #   3. list of a folder of 10,000 notes       against  ls
 # Each prints both medians and their ratio (nerlo-cli / standard tool).
-#   bench/run_cli.sh [build folder]      (default: build-cli)
+#   bench/run_cli.sh [build folder]      (default: build/release, the release preset's)
 #   RUNS=25 bench/run_cli.sh             (runs per side, default 15)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-build=${1:-$root/build-cli}
+build=${1:-$root/build/release}
 cli=$build/bin/nerlo-cli
 runs=${RUNS:-15}
-[[ -x $cli ]] || { echo "missing $cli (build the nerlo-cli target)" >&2; exit 1; }
+[[ -x $cli ]] || { echo "missing $cli (cmake --preset release && cmake --build --preset release --target nerlo-cli)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

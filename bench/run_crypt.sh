@@ -2,16 +2,16 @@
 # Our load-and-decrypt of a 4 MiB container beside openssl's Blowfish-CBC
 # decryption of the very same ciphertext bytes (key MD5 of the password,
 # IV "KETRAMUN", no padding). Prints the medians and their ratio.
-#   bench/run_crypt.sh [build folder]      (default: build-crypt)
+#   bench/run_crypt.sh [build folder]      (default: build/release, the release preset's)
 #   RUNS=25 bench/run_crypt.sh             (runs per side, default 15)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-crypt}
+build=${1:-$root/build/release}
 bench=$build/bin/crypt_bench
 runs=${RUNS:-15}
 size=$((4 * 1024 * 1024))
-[[ -x $bench ]] || { echo "missing $bench (build the crypt_bench target)" >&2; exit 1; }
+[[ -x $bench ]] || { echo "missing $bench (cmake --preset release && cmake --build --preset release --target crypt_bench)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

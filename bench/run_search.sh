@@ -4,16 +4,16 @@
 # GNU grep -rlE on the same tree with the same pattern. The bench checks
 # that both find the same notes and prints median wall and CPU times and
 # their ratios (ours / grep; at most 1.0 is the target).
-#   bench/run_search.sh [build folder]     (default: build-search)
+#   bench/run_search.sh [build folder]     (default: build/release, the release preset's)
 #   RUNS=21 bench/run_search.sh            (runs per side, default 15)
 #   TREE=/path bench/run_search.sh         (keep the tree there between runs)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-search}
+build=${1:-$root/build/release}
 bench=$build/bin/search_bench
 runs=${RUNS:-15}
-[[ -x $bench ]] || { echo "missing $bench (build the search_bench target)" >&2; exit 1; }
+[[ -x $bench ]] || { echo "missing $bench (cmake --preset release && cmake --build --preset release --target search_bench)" >&2; exit 1; }
 command -v grep >/dev/null || { echo "GNU grep is needed" >&2; exit 1; }
 
 if [[ -n ${TREE:-} ]]; then

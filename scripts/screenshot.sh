@@ -4,7 +4,8 @@
 # and the registry are private to the run (the user's notes and settings are
 # not touched).
 #   scripts/screenshot.sh [OUT.png [BUILD_DIR [extra nerlo arguments...]]]
-# OUT.png defaults to docs/screenshot.png, BUILD_DIR to build/dev.
+# OUT.png defaults to docs/screenshot.png, BUILD_DIR to build/dev (the dev
+# preset's: cmake --preset dev && cmake --build --preset dev --target nerlo).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out=${1:-$here/docs/screenshot.png}
