@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "views/DateStamp.h"
+#include "foundation/DateStamp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   SYSTEMTIME time;

@@ -1,7 +1,7 @@
 // The "-root=" parser on arbitrary command lines. Whatever it yields is a
 // piece of the line without trailing backslashes.
 #include "FuzzSupport.h"
-#include "shell/CommandLine.h"
+#include "foundation/CommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

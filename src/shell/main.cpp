@@ -12,7 +12,7 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "shell/AppEventHook.h"
-#include "shell/CommandLine.h"
+#include "foundation/CommandLine.h"
 #include "shell/MainFrame.h"
 #include "shell/SingleInstance.h"
 #include "ui/CommandIds.h"

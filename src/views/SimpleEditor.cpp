@@ -19,7 +19,7 @@
 #include "ui/CommandIds.h"
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
-#include "views/DateStamp.h"
+#include "foundation/DateStamp.h"
 #include "views/MemoManager.h"
 #include "views/ViewHost.h"
 #include "views/ViewSupport.h"

@@ -1,8 +1,6 @@
-#include "shell/CommandLine.h"
+#include "foundation/CommandLine.h"
 
-#include <QString>
-
-#include "ui/QtStrings.h"
+#include "platform/Utf8Codec.h"
 
 namespace {
 
@@ -46,20 +44,22 @@ std::optional<std::u16string> ParseRootOption(std::u16string_view line) {
 }
 
 std::u16string JoinCommandLine(int argc, char** argv) {
-  QString line;
+  std::u16string line;
   for (int i = 1; i < argc; ++i) {
-    QString arg = QString::fromLocal8Bit(argv[i]);
-    if (i > 1) line += QLatin1Char(' ');
+    // Arguments are host text: decoded as host file names are, so a root
+    // given here names the same folder the tree would show.
+    std::u16string arg = platform::Utf8ToUtf16(argv[i]);
+    if (i > 1) line += u' ';
     // The shell took the user's quotes away; put them back around the value
     // of an option that holds a space.
-    if (arg.contains(QLatin1Char(' '))) {
-      int eq = arg.indexOf(QLatin1Char('='));
-      if (eq >= 0 && !arg.mid(eq + 1).startsWith(QLatin1Char('"')))
-        arg = arg.left(eq + 1) + QLatin1Char('"') + arg.mid(eq + 1) + QLatin1Char('"');
-      else if (eq < 0)
-        arg = QLatin1Char('"') + arg + QLatin1Char('"');
+    if (arg.find(u' ') != std::u16string::npos) {
+      const std::size_t eq = arg.find(u'=');
+      if (eq == std::u16string::npos)
+        arg = u'"' + arg + u'"';
+      else if (eq + 1 >= arg.size() || arg[eq + 1] != u'"')
+        arg = arg.substr(0, eq + 1) + u'"' + arg.substr(eq + 1) + u'"';
     }
     line += arg;
   }
-  return FromQ(line);
+  return line;
 }

@@ -1,4 +1,4 @@
-#include "views/DateStamp.h"
+#include "foundation/DateStamp.h"
 
 #include <array>
 

@@ -13,6 +13,6 @@
 std::optional<std::u16string> ParseRootOption(std::u16string_view commandLine);
 
 // The command line as one string from the program's arguments (after the
-// program name), each argument that holds a space quoted again, so that the
-// rule above sees what a user typed.
+// program name, UTF-8 as the host passes them), each argument that holds a
+// space quoted again, so that the rule above sees what a user typed.
 std::u16string JoinCommandLine(int argc, char** argv);
