@@ -29,12 +29,16 @@ CORE_LAYERS = [
 ]
 
 # The Qt program, lowest first, above the whole core. Each entry is a layer
-# name and the folders (below src/, fnmatch patterns) it holds; split a layer
-# into more entries to make the order between GUI folders checked too. A
-# folder is matched against the GUI patterns before the core names, so
-# "crypt/dialogs" is GUI, not crypt.
+# name and the folders (below src/, fnmatch patterns) it holds; a new GUI
+# folder gets an entry of its own or joins one. A folder takes the first
+# entry that matches (so settings/dialogs sits below the other dialogs), and
+# GUI patterns are tried before the core names, so "crypt/dialogs" is GUI.
 GUI_LAYERS = [
-    ("gui", ["ui", "views", "*/dialogs", "shell"]),
+    ("ui", ["ui"]),
+    ("views", ["views"]),
+    ("settings/dialogs", ["settings/dialogs"]),
+    ("dialogs", ["*/dialogs"]),
+    ("shell", ["shell"]),
 ]
 
 # Folders outside src/ whose includes are checked, with the highest layer
@@ -131,15 +135,23 @@ SELF_TEST_FILES = {
     ),
     "src/search/Gui.cpp": (
         '  #  include "crypt/dialogs/Box.h"\n',
-        ['src/search/Gui.cpp:1: search includes "crypt/dialogs/Box.h" of GUI layer gui, above it'],
+        ['src/search/Gui.cpp:1: search includes "crypt/dialogs/Box.h" of GUI layer dialogs, above it'],
     ),
     "src/crypt/dialogs/Box.cpp": ('#include <QDialog>\n#include "vfolder/High.h"\n#include "ui_box.h"\n', []),
-    "src/views/View.cpp": ('#include "shell/Frame.h"\n#include "store/Note.h"\n', []),
+    "src/views/View.cpp": (
+        '#include "ui/Base.h"\n#include "shell/Frame.h"\n#include "store/Note.h"\n',
+        ['src/views/View.cpp:2: views includes "shell/Frame.h" of GUI layer shell, above it'],
+    ),
+    "src/settings/dialogs/Page.cpp": (
+        '#include "views/View.h"\n#include "crypt/dialogs/Box.h"\n',
+        ['src/settings/dialogs/Page.cpp:2: settings/dialogs includes "crypt/dialogs/Box.h" of GUI layer dialogs, above it'],
+    ),
+    "src/shell/Frame.cpp": ('#include "crypt/dialogs/Box.h"\n#include "ui/Base.h"\n', []),
     "src/vfolder/High.h": ("", []),
     "src/stray/Where.h": ("", ["src/stray: a folder of no layer (add it to scripts/check-layers.py)"]),
     "cli/Main.cpp": (
         '#include "store/Note.h"\n#include "views/View.h"\n',
-        ['cli/Main.cpp:2: cli includes "views/View.h" of GUI layer gui, above it'],
+        ['cli/Main.cpp:2: cli includes "views/View.h" of GUI layer views, above it'],
     ),
 }
 
