@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the include layers
 # (scripts/check-layers.py), then builds and runs every test in three
-# configurations (the presets release, portrait and asan: optimised, the
+# configurations (the presets ci, portrait and asan: optimised, the
 # portrait-only layout and ASan+UBSan), the find tests once more under
 # ThreadSanitizer (preset tsan), and each fuzz target once over its corpus
 # (preset fuzz). Every build makes warnings errors (NERLO_WERROR), as CI
@@ -23,7 +23,7 @@ run_config() {
   "$here/scripts/build.sh" "$name" -DNERLO_WERROR=ON
   ctest --preset "$name" -j "$jobs" --timeout 600
 }
-run_config release
+run_config ci
 run_config portrait
 run_config asan
 # The find commands run a search worker beside the GUI thread, and tree
