@@ -51,10 +51,10 @@ stop_load
 # ctest counts a test once however often it ran; one that failed stopped
 # repeating at its failure, so the runs below count the passes before it.
 programs="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#' "$log" || true)"
-failed="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#.*\*\*\*|^ *[0-9]+/[0-9]+ Test +#.*(Failed|Timeout|Exception)' "$log" || true)"
+failed="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#.*(\*\*\*|Not Run)' "$log" || true)"
 grep -E 'tests passed|tests failed' "$log" || true
 if [[ "$failed" != 0 ]]; then
-  grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log" | grep -vE ' Passed ' || true
+  grep -E '^ *[0-9]+/[0-9]+ Test +#.*(\*\*\*|Not Run)' "$log" || true
   echo "(full output in $log)"
 fi
 runs=$(((programs - failed) * repeats))
