@@ -45,7 +45,9 @@ TEST_P(RootOptionTest, ParsesTheLastRootOption) {
   const RootCase& c = GetParam();
   const std::optional<std::u16string> result = ParseRootOption(c.line);
   ASSERT_EQ(result.has_value(), c.present);
-  if (c.present) EXPECT_EQ(*result, c.root);
+  if (c.present) {
+    EXPECT_EQ(*result, c.root);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RootOptionTest, ::testing::ValuesIn(kRootCases),
