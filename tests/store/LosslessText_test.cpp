@@ -95,7 +95,7 @@ TEST_P(LosslessTextTest, EncryptAndDecryptKeepEveryByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LosslessTextTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The name a note gets from its first line.
 TEST_F(StoreTest, HeadlineNamesLeaveOutTheByteOrderMarkAndControlCharacters) {
