@@ -63,7 +63,7 @@ TEST_P(CliBytesTest, EncryptAndDecryptKeepEveryByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliBytesTest, ::testing::ValuesIn(kBytesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // An edited note keeps its own line ends; a new one gets CR LF.
 TEST_F(CliTest, SaveKeepsTheNotesLineEnds) {

@@ -264,7 +264,6 @@ TEST_F(RegistryTest, ClosedKeyRefusesCalls) {
   EXPECT_FALSE(key.Query(u"A", &value));
 }
 
-
 // Settings files in each encoding regedit and editors write, and damaged
 // ones: what can be read is read, and a file that is not understood whole is
 // kept beside the new one before it is first replaced, the user told once.
@@ -305,17 +304,14 @@ const EncodedCase kEncodedCases[] = {
      "[HKEY_CURRENT_USER\\Software\\marnwick\\Nerlo]\n\"TopDir\"=\"\\\\home\\\\caf\xE9\"\n"
      "\"BookMark\"=dword:00000003\n",
      u"\\home\\caf\xDCE9", true},
-    {"damaged line",
-     kRegUtf8 + "\"Broken\"=dword:xyz\n", u"\\home\\ann\\\u30E1\u30E2", true},
-    {"another hive",
-     kRegUtf8 + "[HKEY_LOCAL_MACHINE\\Software\\x]\n\"Y\"=dword:1\n",
+    {"damaged line", kRegUtf8 + "\"Broken\"=dword:xyz\n", u"\\home\\ann\\\u30E1\u30E2", true},
+    {"another hive", kRegUtf8 + "[HKEY_LOCAL_MACHINE\\Software\\x]\n\"Y\"=dword:1\n",
      u"\\home\\ann\\\u30E1\u30E2", true},
-    {"lone surrogate in utf16",
-     Utf16(kRegText + u"\"Z\"=\"\xD800\"\r\n", false, true), u"\\home\\ann\\\u30E1\u30E2", true},
+    {"lone surrogate in utf16", Utf16(kRegText + u"\"Z\"=\"\xD800\"\r\n", false, true),
+     u"\\home\\ann\\\u30E1\u30E2", true},
 };
 
-class EncodedRegistryTest : public RegistryTest,
-                            public ::testing::WithParamInterface<EncodedCase> {
+class EncodedRegistryTest : public RegistryTest, public ::testing::WithParamInterface<EncodedCase> {
  protected:
   void TearDown() override {
     SetRegistryBackupNotifier(nullptr);
@@ -357,9 +353,9 @@ TEST_P(EncodedRegistryTest, ReadsTheFileAndKeepsABackupWhenNotWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EncodedRegistryTest, ::testing::ValuesIn(kEncodedCases),
-                         [](const auto& info) {
+                         [](const auto& testInfo) {
                            std::string name;
-                           for (const char* p = info.param.what; *p; ++p) {
+                           for (const char* p = testInfo.param.what; *p; ++p) {
                              name += std::isalnum(*p) ? *p : '_';
                            }
                            return name;

@@ -174,12 +174,13 @@ TEST_P(LinkTest, FolderOperationsNeverGoThroughALink) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::ValuesIn(kLinkCases), [](const auto& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p)
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& testInfo) {
+                           std::string name;
+                           for (const char* p = testInfo.param.name; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name;
+                         });
 
 TEST_P(LinkTest, ListingsNeitherEnterNorShowLinkedFolders) {
   const LinkCase& c = GetParam();
