@@ -1,13 +1,16 @@
-// The numbered table of the 295 texts the user sees. Built-in English texts,
+// The numbered table of the texts the user sees. Built-in English texts,
 // replaced line by line by "NerloMsg.txt" beside the executable.
 #pragma once
+
+#include "settings/MessageTexts.h"
 
 #include <string>
 #include <string_view>
 
 class MessageTable {
  public:
-  static constexpr int kCount = 295;
+  // How many texts the table holds: the built-in ones, numbered from 1.
+  static constexpr int kCount = kBuiltInMessageCount;
 
   // The process-wide table (built-in texts until Load applies the file).
   static MessageTable& Instance();

@@ -1,4 +1,4 @@
-// The built-in English texts of the message table, numbers 1 to 295.
+// The built-in English texts of the message table, numbers 1 to 296.
 // "NerloMsg.txt" replaces them line by line, so the numbers must never move;
 // texts are kept exactly as the program has always shown them, spelling
 // included. Numbers 156 to 188 are menu texts with keyboard hints that the
@@ -306,5 +306,6 @@ const std::u16string_view kBuiltInMessageTexts[kBuiltInMessageCount + 1] = {
     /* 293 */ u"The settings file couldn't be read whole. Its old content is kept in %s."sv,
     /* 294 */ u"A name or pattern holds a character that vfolder.xml can't hold."sv,
     /* 295 */ u"Can't open memo: the file is damaged."sv,
+    /* 296 */ u"(read-only)"sv,
 };
 // clang-format on

@@ -33,6 +33,9 @@ namespace {
 
 MainFrame* theFrame = nullptr;
 
+// The title's mark for a note shown read-only.
+constexpr int kMsgReadOnlyMark = 296;
+
 }  // namespace
 
 MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
@@ -244,14 +247,17 @@ void MainFrame::ActivatePane(int pane) {
 }
 
 void MainFrame::SetTitle(const NoteURI* uri) {
-  if (!Property::Instance().switchWindowTitle) return;
-  if (!uri) {
-    setWindowTitle(QStringLiteral("Nerlo"));
-    return;
+  QString title = QStringLiteral("Nerlo");
+  if (uri && Property::Instance().switchWindowTitle) {
+    std::u16string headline;
+    if (!Repository::Instance().GetHeadline(*uri, headline)) headline.clear();
+    title = ToQ(headline);
   }
-  std::u16string headline;
-  if (!Repository::Instance().GetHeadline(*uri, headline)) headline.clear();
-  setWindowTitle(ToQ(headline));
+  // Read-only mode (Ctrl+B, or notes opened read-only) is shown, so that
+  // keys that change nothing do not look like a broken editor.
+  if (uri && detailsView_ && detailsView_->IsReadOnly())
+    title += QLatin1Char(' ') + ToQ(Msg(kMsgReadOnlyMark));
+  setWindowTitle(title);
 }
 
 void MainFrame::SetTitle(std::u16string_view uri) {
@@ -347,7 +353,10 @@ void MainFrame::EditorCallback::OnEditorModified(MemoDetailsView* view) {
   frame_->EnableCommand(kCmdSave, view && view->IsModified());
 }
 
-void MainFrame::EditorCallback::OnReadOnlyChange(MemoDetailsView*) {}
+void MainFrame::EditorCallback::OnReadOnlyChange(MemoDetailsView* view) {
+  frame_->SetTitle(view && view->GetLocation() ? std::u16string_view(view->GetLocation())
+                                               : std::u16string_view());
+}
 
 void MainFrame::EditorCallback::SetEditorSearchRestart(bool flag) {
   if (frame_->memoManager_) frame_->memoManager_->SetEditorSearchRestart(flag);

@@ -397,11 +397,11 @@ bool SimpleEditor::FilterKey(EditWindow* window, QKeyEvent* event) {
   const bool ctrl = (mods & Qt::ControlModifier) != 0;
   if (!event->text().isEmpty()) NotifyTouched(true);
   if (readOnly_) {
-    if (key == Qt::Key_Delete) return true;
-    if (key == Qt::Key_Backspace || key == Qt::Key_Left || key == Qt::Key_Space ||
-        key == Qt::Key_Right) {
-      const int page =
-          key == Qt::Key_Backspace || key == Qt::Key_Left ? Qt::Key_PageUp : Qt::Key_PageDown;
+    // BackSpace changes nothing and moves nothing: as a page key it put the
+    // caret a page away, where the next edit after Ctrl+B would land.
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) return true;
+    if (key == Qt::Key_Left || key == Qt::Key_Space || key == Qt::Key_Right) {
+      const int page = key == Qt::Key_Left ? Qt::Key_PageUp : Qt::Key_PageDown;
       QKeyEvent paging(QEvent::KeyPress, page, Qt::NoModifier);
       window->BaseKeyPress(&paging);
       return true;

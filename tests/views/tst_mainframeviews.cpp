@@ -49,6 +49,7 @@ class MainFrameViewsTest : public QObject {
   void encryptedPreviewClearedOnTimeout();
   void previewEditsKept_data();
   void previewEditsKept();
+  void readOnlyShownInTitle();
 };
 
 void MainFrameViewsTest::noteLifeInTheFrame() {
@@ -243,6 +244,29 @@ void MainFrameViewsTest::previewEditsKept() {
   QTRY_COMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("B\ntext"));
   QVERIFY(!editor->IsModified());
   QCOMPARE(tree->currentItem()->text(0), QStringLiteral("B"));
+}
+
+// Ctrl+B shows and hides the read-only mark in the title.
+void MainFrameViewsTest::readOnlyShownInTitle() {
+  QTemporaryDir tmp;
+  QVERIFY(tmp.isValid());
+  const QString hostRoot = tmp.filePath(QStringLiteral("root"));
+  QVERIFY(PrepareRoot(tmp, 0));
+  QFile note(hostRoot + "/Diary/Plan.txt");
+  QVERIFY(note.open(QIODevice::WriteOnly));
+  note.write("Plan\r\ntext");
+  note.close();
+  BoxScript boxes;
+  SetModalFlag(false);
+  MainFrame frame;
+  AppEventHook hook(&frame);
+  QVERIFY(ShowFrame(frame, QSize(480, 640)));
+  frame.OpenNote(u"nerlo://default/Diary/Plan.txt", kOpenNoteForce);
+  QCOMPARE(frame.windowTitle(), QStringLiteral("Plan"));
+  QTest::keyClick(frame.windowHandle(), Qt::Key_B, Qt::ControlModifier);
+  QCOMPARE(frame.windowTitle(), QStringLiteral("Plan ") + QString::fromStdU16String(std::u16string(Msg(296))));
+  QTest::keyClick(frame.windowHandle(), Qt::Key_B, Qt::ControlModifier);
+  QCOMPARE(frame.windowTitle(), QStringLiteral("Plan"));
 }
 
 QTEST_MAIN(MainFrameViewsTest)

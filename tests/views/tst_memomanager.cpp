@@ -210,11 +210,14 @@ void MemoManagerTest::readOnlyKeys() {
   QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(e->toPlainText(), before);
   QVERIFY(!w.editor.IsModified());
-  // Space pages down, BackSpace pages up.
+  // Space pages down, Left pages up; BackSpace does nothing at all, so the
+  // next edit after Ctrl+B lands where the caret was.
   QTest::keyClick(e, Qt::Key_Space);
   const int paged = e->textCursor().position();
   QVERIFY(paged > 0);
   QTest::keyClick(e, Qt::Key_Backspace);
+  QCOMPARE(e->textCursor().position(), paged);
+  QTest::keyClick(e, Qt::Key_Left);
   QVERIFY(e->textCursor().position() < paged);
   // Keys that only move the caret still do.
   const int upped = e->textCursor().position();
