@@ -22,6 +22,7 @@
 #include "settings/Property.h"
 #include "settings/dialogs/OptionsDialog.h"
 #include "settings/dialogs/OptionsPages.h"
+#include "ui/QtStrings.h"
 #include "ui/ModalDialog.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +62,8 @@ class OptionsDialogTest : public QObject {
   void fontSize();
   void storedSizeOutsideTheListComesFirst();
   void useDefaultFontDisablesTheGroup();
+  void fontFamiliesArePlain_data();
+  void fontFamiliesArePlain();
   void leftPageIsKeptAfterCancel();
   void uncheckingSyncStoresKeepTitle();
   void toppageButtons();
@@ -554,6 +557,41 @@ void OptionsDialogTest::longTextsStopWhereTyped() {
     Cancel(sheet);
   });
   QCOMPARE(length, limit);
+}
+
+
+void OptionsDialogTest::fontFamiliesArePlain_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("foundry mark dropped") << "DejaVu Sans [UKWN]" << "DejaVu Sans";
+  QTest::newRow("not installed, kept") << "No Such Family" << "No Such Family";
+}
+
+// The face list holds each family once under its own name, without the
+// font database's foundry marks; the stored family is shown (also one not
+// installed here) and stored again as shown.
+void OptionsDialogTest::fontFamiliesArePlain() {
+  QFETCH(QString, stored);
+  QFETCH(QString, shown);
+  prop_.selectViewFontName = FromQ(stored);
+  prop_.selectViewFontSize = 12;
+  QStringList faces;
+  QString current;
+  const int result = RunSheet([&](QDialog* sheet) {
+    Tabs(sheet)->setCurrentIndex(kFont);
+    auto* face = Item<QComboBox>(sheet, kFont, 1011);
+    for (int n = 0; n < face->count(); ++n) faces << face->itemText(n);
+    current = face->currentText();
+    Ok(sheet);
+  });
+  QCOMPARE(result, 1);
+  QCOMPARE(current, shown);
+  for (const QString& f : faces) QVERIFY2(!f.contains(QStringLiteral(" [")), qPrintable(f));
+  QStringList unique;
+  for (const QString& f : faces)
+    if (!unique.contains(f, Qt::CaseInsensitive)) unique << f;
+  QCOMPARE(unique.size(), faces.size());
+  QCOMPARE(ToQ(prop_.selectViewFontName), shown);
 }
 
 QTEST_MAIN(OptionsDialogTest)

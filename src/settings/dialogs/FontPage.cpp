@@ -65,15 +65,39 @@ bool ParseFontSize(const QString& text, std::int32_t* size) {
   return true;
 }
 
+// A family as people know it: the font database marks a family that more
+// than one foundry provides as "C059 [UKWN]"; that mark is no part of the
+// name and must never be stored as one.
+QString PlainFamily(const QString& family) {
+  const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+  return open > 0 && family.endsWith(u']') ? family.left(open) : family;
+}
+
+// The installed families, each once, without foundry marks, in
+// alphabetical order.
+QStringList PlainFamilies() {
+  QStringList families;
+  for (const QString& family : QFontDatabase::families()) {
+    if (family.startsWith(u'@')) continue;
+    const QString plain = PlainFamily(family);
+    if (!families.contains(plain, Qt::CaseInsensitive)) families.push_back(plain);
+  }
+  families.sort(Qt::CaseInsensitive);
+  return families;
+}
+
 }  // namespace
 
 void FontPage::OnInit(QWidget* page) {
   static constexpr DialogTextPair kTexts[] = {{1064, 239}, {1015, 240}, {1059, 282},
                                               {1060, 282}, {1065, 241}, {1016, 240}};
   SetDialogTexts(page, -1, kTexts);
-  QStringList families;
-  for (const QString& family : QFontDatabase::families())
-    if (!family.startsWith(u'@')) families.push_back(family);
+  const QStringList families = PlainFamilies();
+  // What "use default" shows: the font the program really uses then.
+  const QString defaultFamily =
+      families.contains(ToQ(kDefaultFaceName), Qt::CaseInsensitive)
+          ? ToQ(kDefaultFaceName)
+          : PlainFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
 
   const Property* p = GetProperty();
   for (const FontGroup& group : kFontGroups) {
@@ -83,8 +107,15 @@ void FontPage::OnInit(QWidget* page) {
 
     if (auto* face = DialogItemAs<QComboBox>(page, group.face)) {
       face->addItems(families);
-      const QString wanted = useDefault ? ToQ(kDefaultFaceName) : ToQ(p->*group.faceName);
-      const int found = face->findText(wanted, Qt::MatchFixedString);
+      const QString wanted = useDefault ? defaultFamily : PlainFamily(ToQ(p->*group.faceName));
+      int found = face->findText(wanted, Qt::MatchFixedString);
+      // A stored family that is not installed here stays the choice (first
+      // in the list), rather than the list's first family taking its place
+      // at the next OK.
+      if (found < 0 && !wanted.isEmpty()) {
+        face->insertItem(0, wanted);
+        found = 0;
+      }
       face->setCurrentIndex(found >= 0 ? found : 0);
     }
     if (auto* size = DialogItemAs<QComboBox>(page, group.size)) {
