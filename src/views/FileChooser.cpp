@@ -50,6 +50,25 @@ class ChooserDialog : public QDialog {
 
   const std::u16string& Result() const { return result_; }
 
+  // Expands the tree down `start` ("\a\b\" or "\a\b\file") as far as
+  // its folders exist and selects the deepest entry reached.
+  void OpenAt(std::u16string_view start) {
+    QTreeWidgetItem* item = tree_->topLevelItem(0);
+    if (!item || start.empty() || start.front() != u'\\') return;
+    const QStringList parts = ToQ(start).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+      item->setExpanded(true);
+      QTreeWidgetItem* next = nullptr;
+      for (int i = 0; i < item->childCount() && !next; ++i) {
+        if (item->child(i)->text(0) == part) next = item->child(i);
+      }
+      if (!next) break;
+      item = next;
+    }
+    tree_->setCurrentItem(item);
+    tree_->scrollToItem(item);
+  }
+
  private:
   bool FileMode() const { return !pattern_.isEmpty(); }
 
@@ -162,7 +181,8 @@ class ChooserDialog : public QDialog {
 
 }  // namespace
 
-int FileChooser::Run(QWidget* owner, std::u16string_view title, std::u16string_view pattern) {
+int FileChooser::Run(QWidget* owner, std::u16string_view title, std::u16string_view pattern,
+                     std::u16string_view start) {
   if (images_.isEmpty()) {
     InitChooserResources();
     for (int i = 0; i < 4; ++i) {
@@ -177,6 +197,7 @@ int FileChooser::Run(QWidget* owner, std::u16string_view title, std::u16string_v
   title_.assign(title);
   pattern_.assign(pattern);
   ChooserDialog dialog(owner, images_, title_, pattern_);
+  dialog.OpenAt(start);
   ModalScope modal;
   if (dialog.exec() != QDialog::Accepted) return 2;
   result_ = dialog.Result();

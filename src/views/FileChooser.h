@@ -14,7 +14,10 @@ class FileChooser {
  public:
   // Shows the dialog; 1 (OK) when GetResult holds the chosen path, 2 when
   // cancelled. `pattern` (e.g. "*.exe"; empty: folder mode) selects files.
-  int Run(QWidget* owner, std::u16string_view title, std::u16string_view pattern = {});
+  // `start` (the program's form, a folder or a file) is opened and selected
+  // as far as it exists, so the user starts from the current choice.
+  int Run(QWidget* owner, std::u16string_view title, std::u16string_view pattern = {},
+          std::u16string_view start = {});
   // The chosen path in the program's form: a folder ends with "\", a file
   // does not ("\" for the root).
   const std::u16string& GetResult() const { return result_; }

@@ -25,6 +25,8 @@ class FileChooserTest : public QObject {
   void fileModeShowsProgramsOnly();
   void collapseMovesSelectionToFolder();
   void cancel();
+  void opensAtTheCurrentFolder_data();
+  void opensAtTheCurrentFolder();
 };
 
 namespace {
@@ -181,6 +183,38 @@ void FileChooserTest::cancel() {
   OnDialog([](QDialog*, QTreeWidget*, QPushButton*, QPushButton* cancel) { cancel->click(); });
   QCOMPARE(chooser.Run(nullptr, u"Pick"), 2);
   QVERIFY(chooser.GetResult().empty());
+}
+
+void FileChooserTest::opensAtTheCurrentFolder_data() {
+  QTest::addColumn<QString>("start");     // below the temporary folder
+  QTest::addColumn<QString>("selected");  // what is selected and chosen
+  QTest::newRow("existing folder") << "Notes/b/" << "Notes/b";
+  QTest::newRow("deeper part missing") << "Notes/b/gone/deeper/" << "Notes/b";
+}
+
+// The chooser opens at the folder it is given, expanded down to it and
+// with it selected, so OK keeps the current choice.
+void FileChooserTest::opensAtTheCurrentFolder() {
+  QFETCH(QString, start);
+  QFETCH(QString, selected);
+  QTemporaryDir tmp;
+  QVERIFY(QDir().mkpath(tmp.filePath("Notes/b/c")));
+  const std::u16string startPath = FromHostPath(tmp.filePath(start).toStdString()) + u"\\";
+  FileChooser chooser;
+  QString current;
+  bool okEnabled = false;
+  OnDialog([&](QDialog*, QTreeWidget* tree, QPushButton* ok, QPushButton*) {
+    QTreeWidgetItem* item = tree->currentItem();
+    current = item ? item->text(0) : QString();
+    okEnabled = ok->isEnabled();
+    QVERIFY(item && item->parent() && item->parent()->isExpanded());
+    ok->click();
+  });
+  QCOMPARE(chooser.Run(nullptr, Msg(38), {}, startPath), 1);
+  QCOMPARE(current, QFileInfo(tmp.filePath(selected)).fileName());
+  QVERIFY(okEnabled);
+  QCOMPARE(QString::fromStdU16String(chooser.GetResult()),
+           QString::fromStdU16String(FromHostPath(tmp.filePath(selected).toStdString())) + "\\");
 }
 
 QTEST_MAIN(FileChooserTest)

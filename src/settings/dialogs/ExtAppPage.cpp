@@ -40,8 +40,10 @@ void ExtAppPage::OnInit(QWidget* page) {
 int ExtAppPage::OnCommand(QWidget* page, int controlId, int notifyCode) {
   if (notifyCode != kNotifyClicked || (controlId != 1067 && controlId != 1068)) return 0;
   FileChooser chooser;
-  if (chooser.Run(page, Msg(277), kApplicationPattern) == IDOK)
-    SetEditText(page, controlId == 1067 ? 1025 : 1026, chooser.GetResult());
+  const int field = controlId == 1067 ? 1025 : 1026;
+  if (chooser.Run(page, Msg(277), kApplicationPattern, EditText(page, field, kExtAppLength)) ==
+      IDOK)
+    SetEditText(page, field, chooser.GetResult());
   return 0;
 }
 

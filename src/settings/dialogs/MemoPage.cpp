@@ -63,9 +63,10 @@ void MemoPage::OnInit(QWidget* page) {
 int MemoPage::OnCommand(QWidget* page, int controlId, int notifyCode) {
   if (controlId != 1003 || notifyCode != kNotifyClicked) return 0;
   FileChooser chooser;
-  if (chooser.Run(page, Msg(38)) == IDOK) {
-    if (auto* combo = DialogItemAs<QComboBox>(page, 1002))
-      combo->setEditText(ToQ(chooser.GetResult()));
+  auto* combo = DialogItemAs<QComboBox>(page, 1002);
+  const std::u16string current = combo ? FromQ(combo->currentText()) : std::u16string();
+  if (chooser.Run(page, Msg(38), {}, current) == IDOK) {
+    if (combo) combo->setEditText(ToQ(chooser.GetResult()));
   }
   return 0;
 }
