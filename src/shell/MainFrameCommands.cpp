@@ -19,6 +19,7 @@
 #include "views/MemoDetailsView.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
+#include "views/SecretClipboard.h"
 
 bool MainFrame::PaneTakesCommand(int command) {
   if (activePane_ == kPaneTree) return selectView_ && selectView_->OnCommand(command);
@@ -121,6 +122,7 @@ void MainFrame::ForgetPasswordCommand() {
   }
   if (answer == IDCANCEL) return;
   passwordManager_.ForgetPassword();
+  SecretClipboard::Instance().ClearIfOurs();
   ModalMessageBox(this, Msg(18), Msg(19), MB_ICONINFORMATION);
   memoManager_->Clear();
   SetTitle(static_cast<const NoteURI*>(nullptr));

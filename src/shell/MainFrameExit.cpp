@@ -16,6 +16,7 @@
 #include "views/MemoDetailsView.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
+#include "views/SecretClipboard.h"
 
 bool MainFrame::IsCurrentNoteEncrypted() const {
   const char16_t* location = detailsView_ ? detailsView_->GetLocation() : nullptr;
@@ -72,6 +73,7 @@ void MainFrame::OnPasswordTimeout() {
     }
   }
   passwordManager_.ForgetPassword();
+  SecretClipboard::Instance().ClearIfOurs();
 }
 
 // The rectangle is the window's own area without the window manager's frame,
@@ -121,6 +123,9 @@ bool MainFrame::ExitSequence() {
   if (answer == IDCANCEL) return false;
 
   passwordManager_.ForgetPassword();
+  // Before the window goes: a clipboard manager would otherwise be handed
+  // the copied text to keep.
+  SecretClipboard::Instance().ClearIfOurs();
   SaveWindowPlacement();
   Property& prop = Property::Instance();
   (void)prop.SaveWrapText();

@@ -16,11 +16,13 @@
 #include "search/SearchEngine.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
+#include "store/NoteURI.h"
 #include "ui/CommandIds.h"
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
 #include "foundation/DateStamp.h"
 #include "views/MemoManager.h"
+#include "views/SecretClipboard.h"
 #include "views/ViewHost.h"
 #include "views/ViewSupport.h"
 
@@ -42,6 +44,15 @@ QString ToWidgetText(std::u16string_view text) {
   return out;
 }
 
+// Drops a copy of a text. A copy of its own is overwritten first; one that
+// still shares its characters with a document is left as it is, since
+// writing through it would change the text shown (the document's storage is
+// let go through WipeWindow).
+void DropCopy(QString& s) {
+  if (s.isDetached()) s.fill(QChar(0));
+  s.clear();
+}
+
 // The document's raw text with CR LF between lines, or LF alone for a note
 // that came with LF line ends. The raw text keeps every character as typed
 // (toPlainText would turn no-break spaces into spaces).
@@ -61,7 +72,7 @@ void WidgetText(const QPlainTextEdit* edit, SecureText& out, bool lineFeeds) {
       out[k++] = c.unicode();
     }
   }
-  raw.fill(QChar(0));
+  DropCopy(raw);
 }
 
 // A widget position counted with the text's line breaks (CR LF as two).
@@ -142,6 +153,12 @@ void EditWindow::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
+QMimeData* EditWindow::createMimeDataFromSelection() const {
+  QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
+  if (data && editor_->ShowsEncryptedNote()) SecretClipboard::Instance().Offer(data);
+  return data;
+}
+
 void EditWindow::insertFromMimeData(const QMimeData* source) {
   // Paste and drop change the text: refused while read-only.
   if (editor_->IsReadOnly()) return;
@@ -152,7 +169,27 @@ void EditWindow::insertFromMimeData(const QMimeData* source) {
 
 SimpleEditor::SimpleEditor(QObject* parent) : QObject(parent) {}
 
-SimpleEditor::~SimpleEditor() = default;
+SimpleEditor::~SimpleEditor() {
+  for (EditWindow* window : {wrapWindow_.data(), noWrapWindow_.data()}) WipeWindow(window);
+}
+
+void SimpleEditor::WipeWindow(EditWindow* window) {
+  if (!window) return;
+  QTextDocument* doc = window->document();
+  const bool undo = doc->isUndoRedoEnabled();
+  // Switching undo off drops both stacks with the text of every edit they
+  // hold, and the emptying below records nothing. (setPlainText and clear()
+  // free the document's text buffer without overwriting it; the program
+  // hands every freed block back wiped, see FreedMemoryScrub.cpp.)
+  doc->setUndoRedoEnabled(false);
+  window->setPlainText(QString());
+  doc->setUndoRedoEnabled(undo);
+}
+
+bool SimpleEditor::ShowsEncryptedNote() const {
+  NoteURI uri;
+  return GetLocation() && uri.Init(GetLocation()) && uri.IsEncrypted();
+}
 
 bool SimpleEditor::Create(QWidget* parent, const QFont* font) {
   wrapWindow_ = new EditWindow(this, true, parent);
@@ -185,7 +222,10 @@ bool SimpleEditor::SetFolding(bool wrap) {
   {
     SecureText text;
     WidgetText(active_, text, lineFeeds_);
-    other->setPlainText(ToWidgetText(text.view()));
+    QString widgetText = ToWidgetText(text.view());
+    WipeWindow(other);
+    other->setPlainText(widgetText);
+    DropCopy(widgetText);
   }
   other->document()->setModified(modified);
   EditWindow* old = active_;
@@ -194,7 +234,7 @@ bool SimpleEditor::SetFolding(bool wrap) {
     old->hide();
     active_->show();
   }
-  old->setPlainText(QString());
+  WipeWindow(old);
   NotifyStatus();
   return true;
 }
@@ -297,10 +337,13 @@ void SimpleEditor::SetMemo(std::u16string_view text, int caret, bool readOnly) {
   loadedCaret_ = caret;
   lineFeeds_ = UsesLineFeeds(text);
   QString widgetText = ToWidgetText(text);
+  // What the window showed goes first, with its undo stack.
+  WipeWindow(active_);
   active_->setPlainText(widgetText);
-  widgetText.fill(QChar(0));
+  DropCopy(widgetText);
   QTextCursor cursor = active_->textCursor();
-  cursor.setPosition(Property::Instance().keepCaret ? ToWidgetIndex(active_, caret, lineFeeds_) : 0);
+  cursor.setPosition(Property::Instance().keepCaret ? ToWidgetIndex(active_, caret, lineFeeds_)
+                                                    : 0);
   active_->setTextCursor(cursor);
   active_->ensureCursorVisible();
   // The first layout may come later; scroll once more when it has.

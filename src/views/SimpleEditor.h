@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <functional>
 
 #include "views/MemoDetailsView.h"
@@ -28,6 +29,9 @@ class EditWindow : public QPlainTextEdit {
   void mousePressEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
+  // Every selection handed out (copy, cut, the X11 selection, a drag) passes
+  // here; one from an encrypted note is told to the secret clipboard.
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
   SimpleEditor* editor_;
@@ -72,6 +76,8 @@ class SimpleEditor : public QObject, public MemoDetailsView {
 
   // Inserts date stamp 1 or 2 in place of the selection.
   bool InsertDateStamp(int which);
+  // True while the note shown is an encrypted one.
+  bool ShowsEncryptedNote() const;
 
   // For tests: chooses from the context menu instead of running it.
   static void SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser);
@@ -83,10 +89,14 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   bool FilterKey(EditWindow* window, QKeyEvent* event);
   void ShowContextMenu(EditWindow* window, const QPoint& globalPos);
   void ApplyTabstop(EditWindow* window);
+  // Lets go of what a window shows: its undo and redo stacks are dropped and
+  // its document emptied, without the removal being recorded for undo.
+  static void WipeWindow(EditWindow* window);
 
   EditWindow* active_ = nullptr;
-  EditWindow* wrapWindow_ = nullptr;
-  EditWindow* noWrapWindow_ = nullptr;
+  // Children of the frame's client widget, which may go first.
+  QPointer<EditWindow> wrapWindow_;
+  QPointer<EditWindow> noWrapWindow_;
   bool visible_ = false;
   bool readOnly_ = false;
   int loadedCaret_ = 0;

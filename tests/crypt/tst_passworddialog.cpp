@@ -147,6 +147,43 @@ class TestPasswordDialog : public QObject {
     QCOMPARE(d.result(), int(QDialog::Accepted));
   }
 
+  // However the dialog ends, its fields keep no history that undo or redo
+  // could bring the typed text back from, and the field's own storage is
+  // overwritten: a string that still shares it reads as zeros afterwards.
+  void fieldsKeepNothingOfThePassword_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("button");
+    QTest::newRow("OK") << false << 1;
+    QTest::newRow("OK, confirmed") << true << 1;
+    QTest::newRow("Cancel") << true << 2;
+  }
+  void fieldsKeepNothingOfThePassword() {
+    QFETCH(bool, confirm);
+    QFETCH(int, button);
+    PasswordDialog d(confirm);
+    d.show();
+    QTest::keyClicks(Edit(&d, 1001), "hunter22");
+    QTest::keyClick(Edit(&d, 1001), Qt::Key_Backspace);
+    QTest::keyClicks(Edit(&d, 1001), "2");
+    if (confirm) QTest::keyClicks(Edit(&d, 1006), "hunter22");
+    const QString sharedFirst = Edit(&d, 1001)->text();
+    QCOMPARE(sharedFirst, QStringLiteral("hunter22"));
+    QTest::mouseClick(Button(&d, button), Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    for (int id : {1001, 1006}) {
+      QLineEdit* field = Edit(&d, id);
+      QVERIFY(field->text().isEmpty());
+      QVERIFY(!field->isUndoAvailable());
+      QVERIFY(!field->isRedoAvailable());
+      for (int i = 0; i < 20; ++i) field->undo();
+      QVERIFY2(field->text().isEmpty(), qPrintable(field->text()));
+      for (int i = 0; i < 20; ++i) field->redo();
+      QVERIFY2(field->text().isEmpty(), qPrintable(field->text()));
+    }
+    QCOMPARE(sharedFirst, QString(8, QChar(0)));
+    if (button == 1) QCOMPARE(d.TakePassword().view(), std::u16string_view(u"hunter22"));
+  }
+
   void cancelEmptiesBothFields() {
     PasswordDialog d(true);
     d.show();

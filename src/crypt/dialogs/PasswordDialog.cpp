@@ -15,10 +15,32 @@
 
 namespace {
 
-// Overwrites the characters of a copy of a field's text before it goes.
-void Wipe(QString& s) {
-  s.fill(QChar(0));
+// Overwrites the characters where they are stored, then drops the string.
+// A QString taken from a line edit shares the field's own buffer: writing
+// through it reaches the field's storage, where fill() would first detach
+// and overwrite a fresh copy only.
+void WipeInPlace(QString& s) {
+  if (!s.isEmpty() && s.data_ptr().isMutable())
+    SecureZero(const_cast<QChar*>(s.constData()),
+               static_cast<std::size_t>(s.size()) * sizeof(QChar));
   s.clear();
+}
+
+// Drops a string that may share the text a field keeps showing: only a copy
+// of its own is overwritten.
+void DropCopy(QString& s) {
+  if (s.isDetached()) s.fill(QChar(0));
+  s.clear();
+}
+
+// Empties a field and leaves nothing of what it held: the text is
+// overwritten in the field's own storage, and setText (unlike clear(),
+// which records the removed characters so that undo can bring them back)
+// drops the field's undo history.
+void EmptyField(QLineEdit* field) {
+  QString text = field->text();
+  WipeInPlace(text);
+  field->setText(QString());
 }
 
 }  // namespace
@@ -45,8 +67,8 @@ PasswordDialog::~PasswordDialog() {
 SecureText PasswordDialog::TakePassword() { return std::move(password_); }
 
 void PasswordDialog::EmptyFields() {
-  ui_->c1001->clear();
-  ui_->c1006->clear();
+  EmptyField(ui_->c1001);
+  EmptyField(ui_->c1006);
 }
 
 void PasswordDialog::OnOk() {
@@ -56,16 +78,17 @@ void PasswordDialog::OnOk() {
   if (confirm_) {
     QString second = ui_->c1006->text();
     bool same = second == first;
-    Wipe(second);
+    DropCopy(second);
     if (!same) {
-      Wipe(first);
+      // The fields stay as they are: their text is not overwritten.
+      DropCopy(first);
       ModalMessageBox(this, Msg(22), u"Warning", MB_OK | MB_ICONWARNING);
       return;
     }
   }
   password_.assign(reinterpret_cast<const char16_t*>(first.utf16()),
                    static_cast<std::size_t>(first.size()));
-  Wipe(first);
+  WipeInPlace(first);
   EmptyFields();
   accept();
 }

@@ -1,0 +1,60 @@
+// Freed memory is overwritten before the C library may reuse it (the GUI
+// program only). Qt keeps the text of a document, its layouts, its undo
+// commands, line-edit histories and every QString in ordinary heap blocks
+// and frees them without wiping: decrypted notes and typed passwords stayed
+// readable in freed memory long after the note was closed and the password
+// forgotten. Replacing free and realloc in the executable makes every
+// library in the process (Qt included) hand its blocks back wiped; malloc and
+// the allocator itself stay the C library's.
+//
+// Not built with the sanitizers, which bring their own free and realloc.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
+#include <errno.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <string.h>
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void __libc_free(void* block);
+
+void free(void* block) noexcept {
+  if (block) explicit_bzero(block, malloc_usable_size(block));
+  __libc_free(block);
+}
+
+// A block that moves would leave its old copy behind in the C library's
+// realloc: the copy is made here, and the old block goes through free above.
+void* realloc(void* block, size_t size) noexcept {
+  if (!block) return __libc_malloc(size);
+  if (size == 0) {
+    free(block);
+    return nullptr;
+  }
+  const size_t usable = malloc_usable_size(block);
+  // Shrinking in place keeps the block; the tail is wiped now. A block that
+  // would keep much more than it needs is moved instead.
+  if (size <= usable && size >= usable / 2) {
+    explicit_bzero(static_cast<char*>(block) + size, usable - size);
+    return block;
+  }
+  void* moved = __libc_malloc(size);
+  if (!moved) return nullptr;
+  memcpy(moved, block, size < usable ? size : usable);
+  free(block);
+  return moved;
+}
+
+// The C library's own reallocarray would go past the realloc above.
+void* reallocarray(void* block, size_t count, size_t size) noexcept {
+  size_t total = 0;
+  if (__builtin_mul_overflow(count, size, &total)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return realloc(block, total);
+}
+}
+
+#endif
