@@ -51,6 +51,7 @@ constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_CANCELLED = 1223;
 constexpr DWORD ERROR_FILE_CORRUPT = 1392;  // a container too short for what it says it holds
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 DWORD GetLastError();
 void SetLastError(DWORD code);

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -16,32 +15,9 @@
 #include <QVBoxLayout>
 
 #include "settings/MessageTable.h"
+#include "ui/DialogTemplates.h"
 #include "ui/ModalMessageBox.h"
 #include "ui/QtStrings.h"
-
-namespace {
-
-QMap<int, DialogTemplate>& Templates() {
-  static QMap<int, DialogTemplate> templates;
-  return templates;
-}
-
-// A dialog without a template of its own: OK and Cancel only.
-void DefaultTemplate(QDialog* dialog) {
-  auto* layout = new QVBoxLayout(dialog);
-  auto* row = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-  ok->setObjectName(QStringLiteral("c1"));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-  cancel->setObjectName(QStringLiteral("c2"));
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  layout->addLayout(row);
-}
-
-}  // namespace
 
 // The dialog window: OK goes through the object's OnOK, Cancel (also Escape
 // and the close button) ends with 2 at once.
@@ -56,11 +32,13 @@ class ModalDialogWindow : public QDialog {
 };
 
 bool RegisterDialogTemplate(int id, DialogTemplate setup) {
-  Templates().insert(id, std::move(setup));
-  return true;
+  return RegisterFormTemplate(id, [setup = std::move(setup)](QWidget* window) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (!dialog) return false;
+    setup(dialog);
+    return true;
+  });
 }
-
-bool HasDialogTemplate(int id) { return Templates().contains(id); }
 
 QWidget* DialogItem(QWidget* dialog, int controlId) {
   if (!dialog) return nullptr;
@@ -169,10 +147,7 @@ void ModalDialog::ConnectControls() {
 int ModalDialog::DoModal(int templateId, QWidget* owner) {
   ModalScope modal;
   ModalDialogWindow window(this, owner);
-  if (const DialogTemplate setup = Templates().value(templateId))
-    setup(&window);
-  else
-    DefaultTemplate(&window);
+  if (!BuildFormTemplate(templateId, &window)) return -1;
   if (window.objectName().isEmpty())
     window.setObjectName(QStringLiteral("dialog%1").arg(templateId));
   QDialog* outer = dialog_;

@@ -13,8 +13,9 @@ class QWidget;
 // Builds a template's controls onto the dialog (a uic setupUi call).
 using DialogTemplate = std::function<void(QDialog* dialog)>;
 
-// Registers the template of dialog `id`; a later registration replaces an
-// earlier one. Returns true, so it can initialise a static.
+// Registers the template of dialog `id` in the registry of
+// ui/DialogTemplates.h; a later registration replaces an earlier one.
+// Returns true, so it can initialise a static.
 bool RegisterDialogTemplate(int id, DialogTemplate setup);
 // Registers a uic-generated form class: NERLO_DIALOG_TEMPLATE(103, Ui::Dialog103).
 #define NERLO_DIALOG_TEMPLATE(id, UiClass)                                                \
@@ -23,7 +24,6 @@ bool RegisterDialogTemplate(int id, DialogTemplate setup);
     ui->setupUi(d);                                                                       \
     QObject::connect(d, &QObject::destroyed, [ui] { delete ui; });                        \
   })
-bool HasDialogTemplate(int id);
 
 // Notification codes handed to ModalDialog::OnCommand with a control's id,
 // after the platform's: a button click, an edit's text change, a combo box's
@@ -66,10 +66,11 @@ class ModalDialog {
  public:
   virtual ~ModalDialog() = default;
 
-  // Builds dialog `templateId` (registered template; an empty dialog with OK
-  // and Cancel when none is registered), runs it modally over `owner` with
-  // the modal flag raised and returns how it ended: the result on OK, 2 on
-  // Cancel (also Escape and the close button), or what EndDialog was given.
+  // Builds dialog `templateId` from its registered template, runs it modally
+  // over `owner` with the modal flag raised and returns how it ended: the
+  // result on OK, 2 on Cancel (also Escape and the close button), or what
+  // EndDialog was given. -1 with ERROR_RESOURCE_NAME_NOT_FOUND, and nothing
+  // shown, when no template has that id.
   int DoModal(int templateId, QWidget* owner);
 
   // The dialog while it is open, else nullptr.

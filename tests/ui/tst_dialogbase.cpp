@@ -12,6 +12,7 @@
 #include "foundation/MessageBox.h"
 #include "platform/Win32.h"
 #include "settings/MessageTable.h"
+#include "settings/dialogs/PropertyPage.h"
 #include "shell/AboutDialog.h"
 #include "ui/ModalDialog.h"
 #include "ui/ModalMessageBox.h"
@@ -78,6 +79,7 @@ class DialogBaseTest : public QObject {
   void aboutDialog();
   void modalMessageBox();
   void messageBoxKeepsTheLastError();
+  void missingTemplateIsAnError();
 };
 
 void DialogBaseTest::okRefusedThenAccepted() {
@@ -197,6 +199,28 @@ void DialogBaseTest::messageBoxKeepsTheLastError() {
   QCOMPARE(ModalMessageBox(nullptr, u"text", u"Nerlo", MB_OK), IDOK);
   QCOMPARE(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   SetMessageBoxHandler(nullptr);
+}
+
+void DialogBaseTest::missingTemplateIsAnError() {
+  // No window at all, not a plain OK/Cancel one: neither the dialog nor a
+  // sheet whose page has no form opens, and the caller is told why.
+  constexpr int kUnregistered = 9002;
+  TestDialog dialog;
+  SetLastError(0);
+  QCOMPARE(dialog.DoModal(kUnregistered, nullptr), -1);
+  QCOMPARE(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  QCOMPARE(dialog.okCalls, 0);
+  QVERIFY(!dialog.Window());
+
+  class EmptyPage : public PropertyPage {
+   public:
+    EmptyPage() : PropertyPage(kUnregistered, u"Page", nullptr) {}
+  } page;
+  PropertyPage* pages[] = {&page};
+  SetLastError(0);
+  QCOMPARE(RunPropertySheet(nullptr, pages, u"Sheet"), -1);
+  QCOMPARE(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(DialogBaseTest)

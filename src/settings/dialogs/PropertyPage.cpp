@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QMap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <vector>
 
+#include "platform/Win32.h"
 #include "settings/MessageTable.h"
+#include "ui/DialogTemplates.h"
 #include "ui/ModalDialog.h"
 #include "ui/ModalMessageBox.h"
 #include "ui/QtStrings.h"
@@ -25,19 +26,14 @@ constexpr std::size_t kTitleLength = 255;
 constexpr int kSmallScreenWidth = 640;
 constexpr int kSmallScreenHeight = 480;
 
-QMap<int, PageTemplate>& Templates() {
-  static QMap<int, PageTemplate> templates;
-  return templates;
-}
-
 }  // namespace
 
 bool RegisterPageTemplate(int id, PageTemplate setup) {
-  Templates().insert(id, std::move(setup));
-  return true;
+  return RegisterFormTemplate(id, [setup = std::move(setup)](QWidget* page) {
+    setup(page);
+    return true;
+  });
 }
-
-bool HasPageTemplate(int id) { return Templates().contains(id); }
 
 PropertyPage::PropertyPage(int templateId, int titleMessage, Property* property)
     : PropertyPage(templateId, Msg(titleMessage), property) {}
@@ -112,7 +108,8 @@ class PropertySheetWindow : public QDialog {
     PropertyPage* page = pages_[index];
     if (page->initialized_) return;
     QWidget* holder = Holder(index);
-    if (const PageTemplate setup = Templates().value(page->TemplateId())) setup(holder);
+    // Every template was found before the sheet opened.
+    (void)BuildFormTemplate(page->TemplateId(), holder);
     page->window_ = holder;
     page->initialized_ = true;
     ConnectControls(page, holder);
@@ -161,6 +158,12 @@ int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
 int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
                      std::u16string_view caption, int startPage) {
   if (pages.empty()) return 2;
+  for (const PropertyPage* page : pages) {
+    if (!HasFormTemplate(page->TemplateId())) {
+      SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+      return -1;
+    }
+  }
   ModalScope modal;
   PropertySheetWindow sheet(owner, pages, caption, startPage);
   const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();

@@ -3,7 +3,7 @@
 // A page is a PropertyPage object (derive from it) and a page template: a Qt
 // Designer form whose base is QWidget, registered under the template id with
 // NERLO_PAGE_TEMPLATE(id, Ui::PageNNN). Controls are named "c" + control id,
-// so DialogItem / DialogItemAs / SetDialogTexts of shell/ModalDialog.h find
+// so DialogItem / DialogItemAs / SetDialogTexts of ui/ModalDialog.h find
 // them on the page widget.
 //
 // What RunPropertySheet does with the pages, in the order they are given:
@@ -12,7 +12,7 @@
 //   its settings untouched and gets no other call.
 // - Control commands (button clicks, edit and combo box changes, list
 //   selection changes) reach the page's OnCommand with the control id and
-//   the kNotify* code of shell/ModalDialog.h.
+//   the kNotify* code of ui/ModalDialog.h.
 // - Leaving a page (the user picks another tab) calls its OnApply; false
 //   keeps the user on the page (OnApply puts the focus where it belongs).
 // - OK applies the current page, then every other page that was shown, in
@@ -38,10 +38,10 @@ class Property;
 // Builds a page template's controls onto the page widget (a uic setupUi call).
 using PageTemplate = std::function<void(QWidget* page)>;
 
-// Registers the template of page `id`; a later registration replaces an
-// earlier one. Returns true, so it can initialise a static.
+// Registers the template of page `id` in the registry of ui/DialogTemplates.h;
+// a later registration replaces an earlier one. Returns true, so it can
+// initialise a static.
 bool RegisterPageTemplate(int id, PageTemplate setup);
-bool HasPageTemplate(int id);
 // Registers a uic-generated form class: NERLO_PAGE_TEMPLATE(106, Ui::Page106).
 #define NERLO_PAGE_TEMPLATE(id, UiClass)                                              \
   static const bool nerloPageTemplate##id = RegisterPageTemplate(id, [](QWidget* w) { \
@@ -100,7 +100,9 @@ class PropertyPage {
 };
 
 // Runs the pages as one modal sheet over `owner` with that caption; 1 when
-// the user confirmed, 2 when cancelled (also for an empty page list).
+// the user confirmed, 2 when cancelled (also for an empty page list), -1
+// with ERROR_RESOURCE_NAME_NOT_FOUND, and nothing shown, when a page's
+// template is not registered.
 int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
                      std::u16string_view caption);
 // The same, opening on page `startPage` (the first page when out of range);
