@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/PopupMenu.h"
 #include "views/TreeViewItem.h"
 
 class MemoManager;
@@ -116,8 +117,11 @@ class MemoSelectView : public QTreeWidget {
   // The context menu flags for a node (kTreeMenu* bits of MenuBar.h).
   unsigned ContextMenuFlags(TreeNode node) const;
   // For tests: chooses from a popup instead of running it (returns the
-  // chosen action or nullptr); the menu is the one that would be shown.
-  static void SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser);
+  // chosen action or nullptr); the menu is the one that would be shown. The
+  // one popup hook of ui/PopupMenu.h.
+  static void SetMenuChooserForTesting(PopupMenuChooser chooser) {
+    SetPopupMenuChooserForTesting(std::move(chooser));
+  }
 
   // The image of a node as last set (its icon index).
   int NodeImage(TreeNode node) const;

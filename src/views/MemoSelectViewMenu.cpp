@@ -13,17 +13,13 @@
 #include "ui/CommandIds.h"
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/PopupMenu.h"
 #include "views/MemoManager.h"
 #include "views/TreeViewFileItem.h"
 #include "views/ViewHost.h"
 #include "views/ViewSupport.h"
 
 namespace {
-
-std::function<QAction*(QMenu*)>& MenuChooser() {
-  static std::function<QAction*(QMenu*)> chooser;
-  return chooser;
-}
 
 struct ContextRow {
   int command;
@@ -51,10 +47,6 @@ void MemoSelectView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
-void MemoSelectView::SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser) {
-  MenuChooser() = std::move(chooser);
-}
-
 unsigned MemoSelectView::ContextMenuFlags(TreeNode node) const {
   TreeViewItem* item = GetItem(node);
   if (!item) return 0;
@@ -77,8 +69,7 @@ void MemoSelectView::ShowContextMenu(const QPoint& viewportPos) {
       action->setEnabled(item->IsOperationEnabled(this, c.bit));
     }
   }
-  QAction* chosen =
-      MenuChooser() ? MenuChooser()(menu.get()) : menu->exec(viewport()->mapToGlobal(viewportPos));
+  QAction* chosen = RunPopupMenu(menu.get(), viewport()->mapToGlobal(viewportPos));
   const int command = chosen && chosen->isEnabled() ? CommandOf(chosen) : 0;
   menu.reset();
   if (command != 0) RunContextCommand(node, command);

@@ -21,17 +21,13 @@
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
 #include "foundation/DateStamp.h"
+#include "ui/PopupMenu.h"
 #include "views/MemoManager.h"
 #include "views/SecretClipboard.h"
 #include "views/ViewHost.h"
 #include "views/ViewSupport.h"
 
 namespace {
-
-std::function<QAction*(QMenu*)>& MenuChooser() {
-  static std::function<QAction*(QMenu*)> chooser;
-  return chooser;
-}
 
 // Program text (CR LF) to the widget's (LF).
 QString ToWidgetText(std::u16string_view text) {
@@ -482,14 +478,10 @@ bool SimpleEditor::FilterKey(EditWindow* window, QKeyEvent* event) {
   return false;
 }
 
-void SimpleEditor::SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser) {
-  MenuChooser() = std::move(chooser);
-}
-
 void SimpleEditor::ShowContextMenu(EditWindow* window, const QPoint& globalPos) {
   std::unique_ptr<QMenu> menu(MenuBar::BuildEditorContextMenu(window));
   if (!menu) return;
-  QAction* chosen = MenuChooser() ? MenuChooser()(menu.get()) : menu->exec(globalPos);
+  QAction* chosen = RunPopupMenu(menu.get(), globalPos);
   const int command = chosen ? CommandOf(chosen) : 0;
   menu.reset();
   if (command != 0) OnCommand(command);

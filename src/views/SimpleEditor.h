@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "ui/PopupMenu.h"
 #include "views/MemoDetailsView.h"
 
 class SimpleEditor;
@@ -79,8 +80,11 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   // True while the note shown is an encrypted one.
   bool ShowsEncryptedNote() const;
 
-  // For tests: chooses from the context menu instead of running it.
-  static void SetMenuChooserForTesting(std::function<QAction*(QMenu*)> chooser);
+  // For tests: chooses from the context menu instead of running it (the one
+  // popup hook of ui/PopupMenu.h).
+  static void SetMenuChooserForTesting(PopupMenuChooser chooser) {
+    SetPopupMenuChooserForTesting(std::move(chooser));
+  }
 
  private:
   friend class EditWindow;
