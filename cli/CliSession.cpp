@@ -391,11 +391,6 @@ int Fail(std::u16string_view text) {
   return kExitFailed;
 }
 
-int FailUsage(std::u16string_view text) {
-  Fail(text);
-  return kExitUsage;
-}
-
 std::u16string ErrorReason(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:

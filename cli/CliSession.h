@@ -85,7 +85,6 @@ bool WriteLine(std::u16string_view text);
 
 // "nerlo-cli: " + text on standard error; returns kExitFailed.
 int Fail(std::u16string_view text);
-int FailUsage(std::u16string_view text);
 // Message `number` with the error code in place of its "%d" (or after it),
 // then ": subject" and the reason in words:
 //   Can't open memo: Work/Plan.chi: wrong password (86)

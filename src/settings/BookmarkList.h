@@ -35,7 +35,6 @@ class BookmarkList {
 
   explicit BookmarkList(BookmarkTitleLookup lookup = {});
 
-  void SetTitleLookup(BookmarkTitleLookup lookup) { lookup_ = std::move(lookup); }
 
   // Looks the title up and appends an entry with the next id. nullptr (last
   // error set, nothing added) when the lookup fails, there is no lookup

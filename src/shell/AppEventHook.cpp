@@ -74,10 +74,6 @@ AppEventHook::~AppEventHook() {
   if (qApp) qApp->removeEventFilter(this);
 }
 
-void AppEventHook::ResetKeyFilter() {
-  enterDownPending_ = enterUpPending_ = escapeDownPending_ = escapeUpPending_ = false;
-}
-
 bool AppEventHook::FilterActionKeys(QEvent* event) {
   if (Property::Instance().disableExtraActionButton != 0) return false;
   const auto* key = static_cast<QKeyEvent*>(event);

@@ -46,9 +46,6 @@ class AppEventHook : public QObject {
   // Hooks the application; `target` receives commands (may be set later).
   explicit AppEventHook(EventHookTarget* target = nullptr, QObject* parent = nullptr);
   ~AppEventHook() override;
-  void SetTarget(EventHookTarget* target) { frame_ = target; }
-  // Back to the start state of the key filter (nothing pending).
-  void ResetKeyFilter();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

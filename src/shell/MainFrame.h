@@ -77,15 +77,10 @@ class MainFrame : public QMainWindow,
   bool QuitRequested() const { return quitRequested_; }
   int ExitCode() const { return exitCode_; }
 
-  // --- operations the views call
-  // Opens a note in the editor; flags bit 0 (kOpenNoteForce) loads an
-  // encrypted note without a held password and always shows the editor.
+  // --- operations the views call (described in views/ViewHost.h)
   void OpenNote(std::u16string_view uri, unsigned flags) override;
-  // As OpenNote but never switches the pane; an encrypted note is loaded only
-  // with a held password or `force`.
   void PreviewNote(std::u16string_view uri, bool force) override;
-  // Returns to the list (command 40022 with `ask`; the password time-out
-  // without). False when the note stays open (Cancel or a failed save).
+  // Command 40022 asks; the password time-out does not.
   bool CloseNote(bool ask) override;
   void SwitchPane(int pane) override;
   // A non-zero pane becomes the active one (no new layout); then the pane's

@@ -92,12 +92,6 @@ class ModalDialog {
     (void)dialog, (void)controlId, (void)notifyCode;
     return 0;
   }
-  // Control notifications that a derived dialog wires itself (list and tree
-  // views); the base never calls it.
-  virtual int OnNotify(QDialog* dialog, int controlId, int code) {
-    (void)dialog, (void)controlId, (void)code;
-    return 0;
-  }
 
  private:
   friend class ModalDialogWindow;

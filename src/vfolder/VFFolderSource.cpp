@@ -15,11 +15,6 @@
 
 namespace {
 
-std::u16string& RootOverride() {
-  static std::u16string root;
-  return root;
-}
-
 // The walk of one source run. It lists each folder in the folder's own
 // order and descends into a subfolder where the listing meets it, like the
 // recursive folder walker. Entry kinds come with the listing; the times and
@@ -126,13 +121,8 @@ class SourceWalk {
 
 }  // namespace
 
-void VFFolderSource::SetRootFolderForTesting(std::u16string root) {
-  StripTrailingBackslashes(root);
-  RootOverride() = std::move(root);
-}
-
 std::u16string VFFolderSource::RootFolder() {
-  std::u16string root = RootOverride().empty() ? Property::Instance().topDir : RootOverride();
+  std::u16string root = Property::Instance().topDir;
   StripTrailingBackslashes(root);
   return root;
 }

@@ -18,7 +18,6 @@ class ItemNode : public QTreeWidgetItem {
   explicit ItemNode(TreeViewItem* item) : QTreeWidgetItem(kNodeType), item_(item) {}
   TreeViewItem* Item() const { return item_.get(); }
   TreeViewItem* Release() { return item_.release(); }
-  void Attach(TreeViewItem* item) { item_.reset(item); }
 
  private:
   std::unique_ptr<TreeViewItem> item_;

@@ -70,7 +70,6 @@ class MemoDetailsView {
   void SetCallback(std::unique_ptr<MemoDetailsViewCallback> callback) {
     callback_ = std::move(callback);
   }
-  MemoDetailsViewCallback* GetCallback() const { return callback_.get(); }
   void SetMemoManager(MemoManager* manager) { memoManager_ = manager; }
   MemoManager* GetMemoManager() const { return memoManager_; }
 

@@ -190,10 +190,6 @@ void MemoManager::ClearIfInside(std::u16string_view folderUri) {
   }
 }
 
-void MemoManager::CloseCurrentNote() {
-  if (host_) host_->CloseNote(true);
-}
-
 bool MemoManager::NewFolder(QWidget* owner, TreeViewItem* item) {
   SipInfo sip;
   const bool sipKnown = GetSipInfo(&sip);

@@ -44,7 +44,6 @@ class MemoManager {
   // Empties the editor when its note lies in the folder `folderUri` (the
   // folder was moved, renamed, deleted or converted, so the location is gone).
   void ClearIfInside(std::u16string_view folderUri);
-  void CloseCurrentNote();
   // Dialog 110 for the folder of `item` (nullptr: the selection). False only
   // when the folder could not be created; cancelling is no failure.
   bool NewFolder(QWidget* owner, TreeViewItem* item);

@@ -2,13 +2,8 @@
 // that holds them. The views talk to the frame only through this interface so
 // that src/views does not depend on src/shell/MainFrame.h.
 //
-// For the main frame: MainFrame derives from ViewHost (public ViewHost). Its
-// existing public operations already have these signatures, so they override
-// the pure virtuals as they stand (no other change is needed):
-//   OpenNote, PreviewNote, CloseNote, SwitchPane, EnableCommand,
-//   SetTitle(const NoteURI*), PostCommand, PostSwitchView, OnCommand,
-//   TwoPanesOn.
-// Tests use a small double of their own.
+// The main frame implements it; tests use a small double of their own. Each
+// operation is described here once.
 #pragma once
 
 #include <string_view>

@@ -66,7 +66,6 @@ class PropertyPage {
   Property* GetProperty() const { return property_; }
   // The page widget once the page was shown (while the sheet is open), else nullptr.
   QWidget* Window() const { return window_; }
-  bool IsInitialized() const { return initialized_; }
 
  protected:
   friend class PropertySheetWindow;
@@ -76,11 +75,6 @@ class PropertyPage {
   // A control's command; the result is what the platform's page procedure returns.
   virtual int OnCommand(QWidget* page, int controlId, int notifyCode) {
     (void)page, (void)controlId, (void)notifyCode;
-    return 0;
-  }
-  // Other notifications that a page wires itself; the sheet never calls it.
-  virtual int OnNotify(QWidget* page, int controlId, int code) {
-    (void)page, (void)controlId, (void)code;
     return 0;
   }
   // Check the controls and copy their values out; false keeps the user on the page.
