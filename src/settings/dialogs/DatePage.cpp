@@ -1,4 +1,4 @@
-#include "settings/dialogs/DatePage.h"
+#include "settings/dialogs/OptionsPages.h"
 
 #include <QPlainTextEdit>
 

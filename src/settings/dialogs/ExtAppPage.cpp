@@ -1,4 +1,4 @@
-#include "settings/dialogs/ExtAppPage.h"
+#include "settings/dialogs/OptionsPages.h"
 
 #include <QPlainTextEdit>
 

@@ -1,4 +1,4 @@
-#include "settings/dialogs/FontPage.h"
+#include "settings/dialogs/OptionsPages.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

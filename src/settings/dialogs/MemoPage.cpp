@@ -1,4 +1,4 @@
-#include "settings/dialogs/MemoPage.h"
+#include "settings/dialogs/OptionsPages.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "settings/dialogs/TopPage.h"
+#include "settings/dialogs/OptionsPages.h"
 
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
