@@ -15,6 +15,11 @@
 
 namespace {
 
+std::u16string& RootOverride() {
+  static std::u16string root;
+  return root;
+}
+
 // The walk of one source run. It lists each folder in the folder's own
 // order and descends into a subfolder where the listing meets it, like the
 // recursive folder walker. Entry kinds come with the listing; the times and
@@ -121,8 +126,13 @@ class SourceWalk {
 
 }  // namespace
 
+void VFFolderSource::SetRootFolderForTesting(std::u16string root) {
+  StripTrailingBackslashes(root);
+  RootOverride() = std::move(root);
+}
+
 std::u16string VFFolderSource::RootFolder() {
-  std::u16string root = Property::Instance().topDir;
+  std::u16string root = RootOverride().empty() ? Property::Instance().topDir : RootOverride();
   StripTrailingBackslashes(root);
   return root;
 }

@@ -39,8 +39,10 @@ class VFFolderSource : public VFStream {
   [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
   [[nodiscard]] bool EditSettings(void* parent) override;
 
-  // The root folder the walk starts from (the note store's), without a
-  // trailing "\".
+  // The root folder the walk starts from, without a trailing "\". By default
+  // the root folder of the note store; tests and tools may set their own
+  // (empty: back to the default).
+  static void SetRootFolderForTesting(std::u16string root);
   static std::u16string RootFolder();
 
  private:
