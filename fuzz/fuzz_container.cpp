@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Check(plain.data()[plain.size()] == 0, "plaintext not NUL-terminated");
     } else {
       const DWORD error = GetLastError();
+      // A container too short for the record it announces is damaged.
       fuzz::Check(error == ERROR_INVALID_DATA || error == ERROR_INVALID_PASSWORD ||
-                      error == ERROR_NOT_ENOUGH_MEMORY,
+                      error == ERROR_FILE_CORRUPT || error == ERROR_NOT_ENOUGH_MEMORY,
                   "unexpected error from LoadAndDecrypt");
     }
   }
