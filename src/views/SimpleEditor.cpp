@@ -150,9 +150,9 @@ void EditWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 QMimeData* EditWindow::createMimeDataFromSelection() const {
-  QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
-  if (data && editor_->ShowsEncryptedNote()) SecretClipboard::Instance().Offer(data);
-  return data;
+  QMimeData* mime = QPlainTextEdit::createMimeDataFromSelection();
+  if (mime && editor_->ShowsEncryptedNote()) SecretClipboard::Instance().Offer(mime);
+  return mime;
 }
 
 void EditWindow::insertFromMimeData(const QMimeData* source) {
