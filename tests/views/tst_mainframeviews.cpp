@@ -12,22 +12,33 @@
 class MainFrameViewsTest : public QObject {
   Q_OBJECT
 
-  // A private registry and root with a folder "Diary", settings saved with a
+  // A private registry and root with a folder "Diary" holding the given notes
+  // (each "Name.txt" holds "Name" and a line "text"), settings saved with a
   // five-minute password time-out and the given "UseTwoPane".
-  static bool PrepareRoot(const QTemporaryDir& tmp, std::uint32_t useTwoPane) {
-    qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
-    MessageTable::Instance().Reset();
-    const QString hostRoot = tmp.filePath(QStringLiteral("root"));
-    if (!QDir().mkpath(hostRoot + "/Diary")) return false;
-    Property& p = Property::Instance();
-    p = Property();
-    bool firstRun = false;
-    if (!p.Load(&firstRun)) return false;
-    p.topDir = FromHostPath(hostRoot.toStdString());
-    p.passTimeOut = 5;
-    p.useTwoPane = useTwoPane;
-    return p.Save();
-  }
+  struct DiaryRoot {
+    QTemporaryDir tmp;
+    QString hostRoot = tmp.filePath(QStringLiteral("root"));
+
+    bool Prepare(std::uint32_t useTwoPane, std::initializer_list<const char*> notes = {}) {
+      if (!tmp.isValid()) return false;
+      qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
+      MessageTable::Instance().Reset();
+      if (!QDir().mkpath(hostRoot + "/Diary")) return false;
+      for (const char* name : notes) {
+        QFile note(hostRoot + "/Diary/" + name);
+        if (!note.open(QIODevice::WriteOnly)) return false;
+        if (note.write(QByteArray(name).chopped(4) + "\r\ntext") < 0) return false;
+      }
+      Property& p = Property::Instance();
+      p = Property();
+      bool firstRun = false;
+      if (!p.Load(&firstRun)) return false;
+      p.topDir = FromHostPath(hostRoot.toStdString());
+      p.passTimeOut = 5;
+      p.useTwoPane = useTwoPane;
+      return p.Save();
+    }
+  };
   static bool ShowFrame(MainFrame& frame, QSize size) {
     frame.resize(size);
     if (!frame.Create()) return false;
@@ -53,10 +64,9 @@ class MainFrameViewsTest : public QObject {
 };
 
 void MainFrameViewsTest::noteLifeInTheFrame() {
-  QTemporaryDir tmp;
-  QVERIFY(tmp.isValid());
-  const QString hostRoot = tmp.filePath(QStringLiteral("root"));
-  QVERIFY(PrepareRoot(tmp, 0));
+  DiaryRoot root;
+  QVERIFY(root.Prepare(0));
+  const QString& hostRoot = root.hostRoot;
   BoxScript boxes;
   std::deque<std::u16string> passwords;
   SetModalFlag(false);
@@ -140,15 +150,9 @@ void MainFrameViewsTest::noteLifeInTheFrame() {
 // Two panes, the tree active and an encrypted note previewed beside it: when
 // the password times out, its decrypted text leaves the screen with it.
 void MainFrameViewsTest::encryptedPreviewClearedOnTimeout() {
-  QTemporaryDir tmp;
-  QVERIFY(tmp.isValid());
-  const QString hostRoot = tmp.filePath(QStringLiteral("root"));
-  QVERIFY(PrepareRoot(tmp, 8));
-  for (const char* name : {"A.txt", "Secret.txt"}) {
-    QFile note(hostRoot + "/Diary/" + name);
-    QVERIFY(note.open(QIODevice::WriteOnly));
-    note.write(QByteArray(name).chopped(4) + "\r\ntext");
-  }
+  DiaryRoot root;
+  QVERIFY(root.Prepare(8, {"A.txt", "Secret.txt"}));
+  const QString& hostRoot = root.hostRoot;
   BoxScript boxes;
   SetModalFlag(false);
   MainFrame frame;
@@ -196,15 +200,9 @@ void MainFrameViewsTest::previewEditsKept_data() {
 // save question when another note is selected.
 void MainFrameViewsTest::previewEditsKept() {
   QFETCH(int, answer);
-  QTemporaryDir tmp;
-  QVERIFY(tmp.isValid());
-  const QString hostRoot = tmp.filePath(QStringLiteral("root"));
-  QVERIFY(PrepareRoot(tmp, 1));
-  for (const char* name : {"A.txt", "B.txt"}) {
-    QFile note(hostRoot + "/Diary/" + name);
-    QVERIFY(note.open(QIODevice::WriteOnly));
-    note.write(QByteArray(name).chopped(4) + "\r\ntext");
-  }
+  DiaryRoot root;
+  QVERIFY(root.Prepare(1, {"A.txt", "B.txt"}));
+  const QString& hostRoot = root.hostRoot;
   BoxScript boxes;
   boxes.answers.push_back(answer);
   SetModalFlag(false);
@@ -248,14 +246,8 @@ void MainFrameViewsTest::previewEditsKept() {
 
 // Ctrl+B shows and hides the read-only mark in the title.
 void MainFrameViewsTest::readOnlyShownInTitle() {
-  QTemporaryDir tmp;
-  QVERIFY(tmp.isValid());
-  const QString hostRoot = tmp.filePath(QStringLiteral("root"));
-  QVERIFY(PrepareRoot(tmp, 0));
-  QFile note(hostRoot + "/Diary/Plan.txt");
-  QVERIFY(note.open(QIODevice::WriteOnly));
-  note.write("Plan\r\ntext");
-  note.close();
+  DiaryRoot root;
+  QVERIFY(root.Prepare(0, {"Plan.txt"}));
   BoxScript boxes;
   SetModalFlag(false);
   MainFrame frame;
