@@ -1,4 +1,4 @@
-// The built-in English texts of the message table, numbers 1 to 296.
+// The built-in English texts of the message table, numbers 1 to 297.
 // "NerloMsg.txt" replaces them line by line, so the numbers must never move;
 // texts are kept exactly as the program has always shown them, spelling
 // included. Numbers 156 to 188 are menu texts with keyboard hints that the
@@ -307,5 +307,6 @@ const std::u16string_view kBuiltInMessageTexts[kBuiltInMessageCount + 1] = {
     /* 294 */ u"A name or pattern holds a character that vfolder.xml can't hold."sv,
     /* 295 */ u"Can't open memo: the file is damaged."sv,
     /* 296 */ u"(read-only)"sv,
+    /* 297 */ u"Bookmarks"sv,
 };
 // clang-format on

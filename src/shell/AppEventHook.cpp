@@ -32,6 +32,16 @@ constexpr Accelerator kTable118[] = {
     {Qt::CTRL | Qt::Key_Z, kCmdUndo},
 };
 
+// Keys a desktop user expects beside the device's tables: F2 renames the
+// selected tree item, Ctrl+Q leaves through the same path as Exit.
+constexpr Accelerator kDesktopTreeKeys[] = {
+    {QKeyCombination(Qt::Key_F2), kCmdRename},
+    {Qt::CTRL | Qt::Key_Q, kCmdExit},
+};
+constexpr Accelerator kDesktopEditorKeys[] = {
+    {Qt::CTRL | Qt::Key_Q, kCmdExit},
+};
+
 // The action keys of the device stand as F23 (with Enter: the action
 // command) and F24 (with Escape: return to the list).
 constexpr int kActionEnterKey = Qt::Key_F23;
@@ -55,6 +65,11 @@ bool InlineEditorHasFocus() {
 std::span<const Accelerator> TreeAccelerators() { return kTable117; }
 std::span<const Accelerator> EditorAccelerators() { return kTable118; }
 
+std::span<const Accelerator> DesktopAccelerators(int pane) {
+  if (pane == kPaneTree) return kDesktopTreeKeys;
+  return kDesktopEditorKeys;
+}
+
 int TranslateAccelerator(int pane, QKeyCombination key) {
   const Qt::KeyboardModifiers mods =
       key.keyboardModifiers() &
@@ -62,7 +77,17 @@ int TranslateAccelerator(int pane, QKeyCombination key) {
   const QKeyCombination plain(mods, key.key());
   for (const Accelerator& a : pane == kPaneTree ? TreeAccelerators() : EditorAccelerators())
     if (a.key == plain) return a.command;
+  for (const Accelerator& a : DesktopAccelerators(pane))
+    if (a.key == plain) return a.command;
   return 0;
+}
+
+QKeySequence ShortcutOf(int pane, int command) {
+  for (const auto& table :
+       {pane == kPaneTree ? TreeAccelerators() : EditorAccelerators(), DesktopAccelerators(pane)})
+    for (const Accelerator& a : table)
+      if (a.command == command) return QKeySequence(a.key);
+  return QKeySequence();
 }
 
 AppEventHook::AppEventHook(EventHookTarget* target, QObject* parent)

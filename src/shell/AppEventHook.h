@@ -36,8 +36,15 @@ struct Accelerator {
 // Table 117 (tree pane) and table 118 (editor pane).
 std::span<const Accelerator> TreeAccelerators();
 std::span<const Accelerator> EditorAccelerators();
-// The command of `key` in the table of `pane` (kPaneTree / kPaneEditor), or 0.
+// The desktop keys of `pane` taken after its table: F2 (rename, tree only)
+// and Ctrl+Q (exit).
+std::span<const Accelerator> DesktopAccelerators(int pane);
+// The command of `key` in the table of `pane` (kPaneTree / kPaneEditor) or in
+// its desktop keys, or 0.
 int TranslateAccelerator(int pane, QKeyCombination key);
+// The first key giving `command` in `pane`, or an empty sequence: what menus
+// and tooltips show.
+QKeySequence ShortcutOf(int pane, int command);
 
 class AppEventHook : public QObject {
   Q_OBJECT

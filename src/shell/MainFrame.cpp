@@ -45,6 +45,13 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
   client_->setObjectName(QStringLiteral("client"));
   setCentralWidget(client_);
   client_->installEventFilter(this);
+  // The divider is a widget of its own so that it can show the resize
+  // pointer and a grip without giving them to the panes.
+  divider_ = new QWidget(client_);
+  divider_->setObjectName(QStringLiteral("divider"));
+  divider_->hide();
+  divider_->installEventFilter(this);
+  setMinimumSize(kMinimumWindowSize);
   passwordTimer_.setInterval(static_cast<int>(PasswordManager::kTimerPeriodMs));
   connect(&passwordTimer_, &QTimer::timeout, this, [this] { passwordManager_.CheckTimeout(); });
 }
@@ -129,11 +136,13 @@ bool MainFrame::CreateWindowContents() {
 
   // 6. Both menu bars.
   menuBar_->Create(client_);
+  menuBar_->ShowShortcuts(ShortcutOf);
   PlaceMenuBars();
 
   // 7.
   EnableCommand(kCmdSave, false);
-  menuBar_->SetTwoPaneButton(prop.useTwoPane == 0);
+  // The Two panes button is down while two panes are on.
+  menuBar_->SetTwoPaneButton(prop.useTwoPane != 0);
 
   // 8. The editor; the wrap menu item starts checked.
   std::optional<FontDescription> editorFont = prop.CreateEditorFont();

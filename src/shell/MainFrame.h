@@ -145,9 +145,13 @@ class MainFrame : public QMainWindow,
   void OnPasswordTimeout() override;
   bool PasswordTimerActive() const override { return passwordTimer_.isActive(); }
 
-  // The divider drag, in client coordinates (two-pane layout only).
+  // The divider drag, in client coordinates (two-pane layout only): the
+  // panes follow the pointer while it moves.
   void DividerPress(QPoint pos);
+  void DividerMove(QPoint pos);
   void DividerRelease(QPoint pos);
+  // The handle between the panes (two-pane layout only; hidden otherwise).
+  QWidget* Divider() const { return divider_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -194,6 +198,7 @@ class MainFrame : public QMainWindow,
   std::unique_ptr<BookmarkList> bookmarks_;
 
   QWidget* client_ = nullptr;
+  QWidget* divider_ = nullptr;  // child of client_, over the gap between the panes
   PaneGeometry geometry_;
   QTimer passwordTimer_;
   bool created_ = false;

@@ -134,7 +134,7 @@ void MainFrame::SaveCommand() {
 
 void MainFrame::TwoPaneCommand() {
   const bool on = TwoPanesOn();
-  menuBar_->SetTwoPaneButton(on);
+  menuBar_->SetTwoPaneButton(!on);
   // The split of two-pane layout is kept before the layout goes.
   if (on) SaveWindowPlacement();
   Property::Instance().SetTwoPanes(!on);

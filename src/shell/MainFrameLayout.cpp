@@ -1,6 +1,7 @@
 // The main frame's pane layout: which layout the active pane asks for, where
 // the menu bars and panes go, and the divider drag between the panes.
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QToolBar>
 #include <algorithm>
@@ -46,6 +47,15 @@ void MainFrame::LayoutPanes() {
   geometry_ = ComputePaneLayout(client, area, split, layout_);
 
   selectView_->setGeometry(geometry_.tree);
+  const QRect handle = DividerRect(geometry_, PaneGap());
+  if (handle.isEmpty()) {
+    divider_->hide();
+  } else {
+    divider_->setGeometry(handle);
+    divider_->setCursor(geometry_.stacked ? Qt::SplitVCursor : Qt::SplitHCursor);
+    divider_->show();
+    divider_->update();
+  }
   const QRect& e = geometry_.editor;
   detailsView_->MoveWindow(e.x(), e.y(), e.width(), e.height());
   // Show before hiding, so that the focus never falls out of both panes.
@@ -72,6 +82,11 @@ void MainFrame::DividerRelease(QPoint pos) {
   if (!dragging_) return;
   dragging_ = false;
   client_->releaseMouse();
+  DividerMove(pos);
+}
+
+void MainFrame::DividerMove(QPoint pos) {
+  if (layout_ != kLayoutTwoPanes) return;
   const QSize client = client_->size();
   const bool stacked = IsStackedLayout(client);
   QRect area(QPoint(0, 0), client);
@@ -82,7 +97,59 @@ void MainFrame::DividerRelease(QPoint pos) {
   LayoutPanes();
 }
 
+namespace {
+
+// A grip of three dots in the middle of the handle, in the text colour
+// faded, so that it shows on light and dark palettes alike.
+void PaintGrip(QWidget* handle) {
+  QPainter painter(handle);
+  QColor color = handle->palette().color(QPalette::WindowText);
+  color.setAlpha(120);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  const QPointF centre = QRectF(handle->rect()).center();
+  const bool across = handle->width() >= handle->height();  // stacked panes
+  const double dot = std::min(3.0, std::min(handle->width(), handle->height()) / 2.0);
+  for (int i = -1; i <= 1; ++i) {
+    const QPointF at = across ? centre + QPointF(i * 3 * dot, 0) : centre + QPointF(0, i * 3 * dot);
+    painter.drawEllipse(at, dot / 2, dot / 2);
+  }
+}
+
+}  // namespace
+
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == divider_) {
+    switch (event->type()) {
+      case QEvent::Paint:
+        PaintGrip(divider_);
+        return true;
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+          DividerPress(divider_->mapToParent(mouse->position().toPoint()));
+          return true;
+        }
+        break;
+      }
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonRelease: {
+        // Only before the client has taken the pointer over.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = divider_->mapToParent(mouse->position().toPoint());
+        if (!dragging_) break;
+        if (event->type() == QEvent::MouseMove)
+          DividerMove(pos);
+        else
+          DividerRelease(pos);
+        return true;
+      }
+      default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+  }
   if (watched != client_) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Resize:
@@ -108,7 +175,10 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::MouseMove:
-      if (dragging_) return true;  // no visible effect while dragging
+      if (dragging_) {
+        DividerMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return true;
+      }
       break;
     default:
       break;

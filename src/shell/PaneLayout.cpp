@@ -46,3 +46,24 @@ int DividerSplit(int position, int extent) {
 }
 
 int FitSplit(int split, int extent) { return std::min(split, DividerSplit(split, extent)); }
+
+QSize FirstWindowSize(QSize available, bool portraitOnly) {
+  QSize size(480, 640);
+  if (!portraitOnly && available.width() > available.height()) {
+    size = QSize(std::clamp(available.width() * 3 / 5, 640, 1024),
+                 std::clamp(available.height() * 3 / 4, 480, 720));
+  }
+  if (available.isValid()) size = size.boundedTo(available);
+  size = size.expandedTo(kMinimumWindowSize);
+  // A landscape screen keeps a window at least as wide as tall, so that the
+  // panes stay side by side even where the screen cut the width.
+  if (!portraitOnly && available.width() > available.height() && size.height() > size.width())
+    size.setHeight(std::max(kMinimumWindowSize.height(), size.width()));
+  return size;
+}
+
+QRect DividerRect(const PaneGeometry& g, int gap) {
+  if (!g.treeVisible || !g.editorVisible) return QRect();
+  if (g.stacked) return QRect(g.tree.x(), g.tree.bottom() + 1, g.tree.width(), gap);
+  return QRect(g.tree.right() + 1, g.tree.y(), gap, g.tree.height());
+}

@@ -14,6 +14,10 @@ inline constexpr bool kPortraitOnlyLayout = false;
 // Divider bounds: the split stays this far from either edge of the client.
 inline constexpr int kMinSplitMargin = 20;
 
+// The smallest main window: the handheld's width, and room for both panes
+// above the menu bar.
+inline constexpr QSize kMinimumWindowSize(240, 240);
+
 struct PaneGeometry {
   QRect tree;
   QRect editor;
@@ -48,3 +52,15 @@ int DividerSplit(int position, int extent);
 // as a drag, so the divider and a strip of the editor always stay inside
 // the area.
 int FitSplit(int split, int extent);
+
+// The size of the first window (no placement kept) on a screen whose
+// available area is `available`: on a landscape screen a landscape window
+// (the panes side by side) of about 60% x 75% of it, from 640 x 480 up to
+// 1024 x 720; on a portrait screen, and always in the portrait-only build,
+// the handheld-like 480 x 640. Never larger than the screen nor smaller than
+// kMinimumWindowSize.
+QSize FirstWindowSize(QSize available, bool portraitOnly = kPortraitOnlyLayout);
+
+// Where the divider handle goes: the gap between the panes of a two-pane
+// layout, an empty rectangle for the other layouts.
+QRect DividerRect(const PaneGeometry& geometry, int gap);

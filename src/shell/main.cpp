@@ -1,6 +1,7 @@
 // The program's entry: start-up in its fixed order, the event loop, teardown.
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,10 @@
 #include "shell/AppEventHook.h"
 #include "foundation/CommandLine.h"
 #include "shell/MainFrame.h"
+#include "shell/PaneLayout.h"
 #include "shell/SingleInstance.h"
 #include "ui/CommandIds.h"
+#include "ui/MenuBarImages.h"
 #include "ui/ModalMessageBox.h"
 #include "vfolder/dialogs/StageDialogHooks.h"
 
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nerlo"));
   QApplication::setApplicationVersion(QStringLiteral("1.13"));
+  // The window icon, and the desktop file (nerlo.desktop) that names the
+  // program to the desktop's task bar and window switcher.
+  QApplication::setWindowIcon(ProgramIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("nerlo"));
   const QStringList args = QApplication::arguments();
   const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
   if (shotAt >= 0 && shotAt + 1 < args.size()) screenshot = args[shotAt + 1];
@@ -98,7 +105,13 @@ int main(int argc, char** argv) {
     // Another copy may have started at the same moment and won the name.
     if (instance.ActivateRunning()) return 0;
   }
-  frame.resize(480, 640);
+  // The first window fits the screen: on a landscape screen wider than tall,
+  // so that the panes stand side by side. A screenshot takes the size for a
+  // fixed 1280 x 800 screen, so that it always looks the same.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize available = screenshot.isEmpty() && screen ? screen->availableGeometry().size()
+                                                         : QSize(1280, 800);
+  frame.resize(FirstWindowSize(available));
   const bool created = frame.Create();
   if (frame.QuitRequested()) return frame.ExitCode();
   if (!created) {

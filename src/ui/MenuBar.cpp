@@ -19,6 +19,35 @@ namespace {
 
 QIcon BarImage(int index) { return MenuBarImage(index); }
 
+// The tooltip of each bar button before its key is added: the text of the
+// message of that command on that bar.
+struct ButtonTip {
+  int command;
+  int treeMessage;
+  int editorMessage;
+};
+constexpr ButtonTip kButtonTips[] = {
+    {kCmdNewMemo, 2, 0},       {kCmdMemoMenu, 134, 136},  {kCmdBookmarkMenu, 297, 0},
+    {kCmdTreeToolMenu, 135, 0}, {kCmdEditorToolMenu, 0, 135}, {kCmdFind, 143, 0},
+    {kCmdFindPrev, 145, 145},  {kCmdFindNext, 144, 144},  {kCmdTwoPane, 279, 0},
+    {kCmdReturnList, 0, 3},    {kCmdSave, 0, 4},          {kCmdInsertDate1, 0, 5},
+    {kCmdInsertDate2, 0, 6},
+};
+
+int TipMessage(int command, bool editorBar) {
+  for (const ButtonTip& tip : kButtonTips)
+    if (tip.command == command) return editorBar ? tip.editorMessage : tip.treeMessage;
+  return 0;
+}
+
+// A popup button is a widget on the bar; an image button is the action itself.
+void SetButtonTip(QToolBar* bar, QAction* action, const QString& tip) {
+  if (QWidget* widget = bar->widgetForAction(action); widget && action->property("nerloPopup").toBool())
+    widget->setToolTip(tip);
+  else
+    action->setToolTip(tip);
+}
+
 // Each popup of the two bars starts with one separator; the rows go in by
 // position around it.
 constexpr MenuRow kTreeMemoRows[] = {
@@ -230,6 +259,9 @@ void MenuBar::Create(QWidget* container) {
   AddImageButton(editorBar_, kCmdFindNext, 8, false);
   editorBar_->addSeparator();
 
+  // Every button has its tooltip; the frame adds the keys.
+  ShowShortcuts(nullptr);
+
   treeBar_->show();
   editorBar_->hide();
 }
@@ -292,6 +324,41 @@ void MenuBar::EnableFindButtons() {
   for (QToolBar* bar : {treeBar_, editorBar_}) {
     if (QAction* prev = FindButton(bar, kCmdFindPrev)) prev->setEnabled(true);
     if (QAction* next = FindButton(bar, kCmdFindNext)) next->setEnabled(true);
+  }
+}
+
+void MenuBar::ShowShortcuts(const std::function<QKeySequence(int, int)>& keyOf) {
+  if (!treeBar_ || !editorBar_) return;
+  for (QToolBar* bar : {treeBar_, editorBar_}) {
+    const bool editorBar = bar == editorBar_;
+    const int pane = editorBar ? kPaneEditor : kPaneTree;
+    for (QAction* action : bar->actions()) {
+      const int cmd = CommandOf(action);
+      const int message = cmd ? TipMessage(cmd, editorBar) : 0;
+      if (!message) continue;
+      QString tip = ToQ(Msg(message));
+      const QKeySequence key = keyOf ? keyOf(pane, cmd) : QKeySequence();
+      if (!key.isEmpty())
+        tip += QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
+      SetButtonTip(bar, action, tip);
+    }
+  }
+  const std::pair<QMenu*, int> menus[] = {{treeMemoMenu_, kPaneTree},
+                                          {bookmarkMenu_, kPaneTree},
+                                          {treeToolMenu_, kPaneTree},
+                                          {editorEditMenu_, kPaneEditor},
+                                          {editorToolMenu_, kPaneEditor}};
+  for (const auto& [menu, pane] : menus) {
+    for (QAction* item : menu->actions()) {
+      const int cmd = CommandOf(item);
+      if (item->isSeparator() || !cmd || !keyOf) continue;
+      const QKeySequence key = keyOf(pane, cmd);
+      if (key.isEmpty()) continue;
+      // Only while the menu has the focus: everywhere else the pane's own
+      // key handling gives the command.
+      item->setShortcutContext(Qt::WidgetShortcut);
+      item->setShortcut(key);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QObject>
+#include <QKeySequence>
 #include <QRect>
 #include <functional>
 #include <vector>
@@ -65,6 +66,12 @@ class MenuBar : public QObject {
   void SetTwoPaneButton(bool pressed);
   // Find previous and Find next on both bars, enabled for the rest of the run.
   void EnableFindButtons();
+  // Shows the keys of the commands: in each button's tooltip ("Find
+  // (Ctrl+F)") and beside the menu items of both bars. `keyOf` gives the key
+  // of a command in a pane (kPaneTree for the tree bar's menus, kPaneEditor
+  // for the editor bar's), empty for none. A menu item's key also works
+  // while its menu is open.
+  void ShowShortcuts(const std::function<QKeySequence(int pane, int command)>& keyOf);
 
   QMenu* GetTreeMemoMenu() const { return treeMemoMenu_; }
   QMenu* GetBookmarkMenu() const { return bookmarkMenu_; }

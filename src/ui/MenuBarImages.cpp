@@ -1,10 +1,15 @@
 #include "ui/MenuBarImages.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPaintDevice>
+#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace {
 
@@ -18,19 +23,25 @@ struct Style {
   double width = 1.0;
 };
 
-QColor ParseColor(QStringView value, QColor fallback) {
+// The near-black lines of the images are drawn in `ink` (the palette's text
+// colour), so that they show on light and dark palettes; the accents keep
+// their colours.
+constexpr QRgb kImageInk = 0x202020;
+
+QColor ParseColor(QStringView value, QColor fallback, const QColor& ink) {
   if (value.isEmpty()) return fallback;
   if (value == u"none") return QColor();
   QColor c = QColor::fromString(value);
+  if (c.isValid() && (c.rgb() & 0xffffff) == kImageInk && ink.isValid()) return ink;
   return c.isValid() ? c : fallback;
 }
 
-Style ReadStyle(const QXmlStreamAttributes& attrs, const Style& parent) {
+Style ReadStyle(const QXmlStreamAttributes& attrs, const Style& parent, const QColor& ink) {
   Style s = parent;
   if (attrs.hasAttribute(QStringLiteral("stroke")))
-    s.stroke = ParseColor(attrs.value(QStringLiteral("stroke")), parent.stroke);
+    s.stroke = ParseColor(attrs.value(QStringLiteral("stroke")), parent.stroke, ink);
   if (attrs.hasAttribute(QStringLiteral("fill")))
-    s.fill = ParseColor(attrs.value(QStringLiteral("fill")), parent.fill);
+    s.fill = ParseColor(attrs.value(QStringLiteral("fill")), parent.fill, ink);
   if (attrs.hasAttribute(QStringLiteral("stroke-width")))
     s.width = attrs.value(QStringLiteral("stroke-width")).toDouble();
   return s;
@@ -109,15 +120,19 @@ double Attr(const QXmlStreamAttributes& a, const char* name) {
 
 }  // namespace
 
-QPixmap RenderMenuBarImage(int index, int size) {
-  QFile file(ImagePath(index));
+namespace {
+
+QPixmap RenderImageFile(const QString& path, int size, const QColor& ink) {
+  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QPixmap();
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   QXmlStreamReader xml(&file);
-  QList<Style> styles{Style{}};
+  Style base;
+  if (ink.isValid()) base.stroke = ink;
+  QList<Style> styles{base};
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
     if (token == QXmlStreamReader::EndElement) {
@@ -126,7 +141,7 @@ QPixmap RenderMenuBarImage(int index, int size) {
     }
     if (token != QXmlStreamReader::StartElement) continue;
     const QXmlStreamAttributes a = xml.attributes();
-    const Style style = ReadStyle(a, styles.last());
+    const Style style = ReadStyle(a, styles.last(), ink);
     styles.append(style);
     const QStringView name = xml.name();
     if (name == u"svg") {
@@ -150,9 +165,67 @@ QPixmap RenderMenuBarImage(int index, int size) {
   return pixmap;
 }
 
-QIcon MenuBarImage(int index) {
-  if (QImageReader::supportedImageFormats().contains("svg")) return QIcon(ImagePath(index));
+}  // namespace
+
+QPixmap RenderMenuBarImage(int index, int size, const QColor& ink) {
+  return RenderImageFile(ImagePath(index), size, ink);
+}
+
+QIcon ProgramIcon() {
   QIcon icon;
-  for (int size : {16, 24, 32}) icon.addPixmap(RenderMenuBarImage(index, size));
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addPixmap(RenderImageFile(QStringLiteral(":/icons/nerlo.svg"), size, QColor()));
   return icon;
+}
+
+namespace {
+
+// Draws an image at the pixel size asked for (the device pixel ratio is
+// already in it), in the text colour of the application's palette at that
+// moment, so that the images stay sharp at any scale and follow a palette
+// change. Disabled images are drawn in the disabled text colour, faded.
+class MenuBarIconEngine : public QIconEngine {
+ public:
+  explicit MenuBarIconEngine(int index) : index_(index) {}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    const int edge = std::max(1, std::min(size.width(), size.height()));
+    const QPalette palette = QGuiApplication::palette();
+    const bool disabled = mode == QIcon::Disabled;
+    const QColor ink = palette.color(disabled ? QPalette::Disabled : QPalette::Active,
+                                     QPalette::ButtonText);
+    QPixmap image = RenderMenuBarImage(index_, edge, ink);
+    if (!disabled || image.isNull()) return image;
+    QPixmap faded(image.size());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.45);
+    painter.drawPixmap(0, 0, image);
+    return faded;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap image = pixmap(rect.size() * ratio, mode, state);
+    image.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect, image);
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int edge = std::min(size.width(), size.height());
+    return QSize(edge, edge);
+  }
+
+  QIconEngine* clone() const override { return new MenuBarIconEngine(index_); }
+  QString key() const override { return QStringLiteral("NerloMenuBarImage"); }
+
+ private:
+  int index_;
+};
+
+}  // namespace
+
+QIcon MenuBarImage(int index) {
+  if (index < 0 || index >= kMenuBarImageCount) return QIcon();
+  return QIcon(new MenuBarIconEngine(index));
 }

@@ -514,8 +514,20 @@ void MemoSelectView::keyPressEvent(QKeyEvent* event) {
     OnEnterKey(node);
     return;
   }
-  // Characters never reach the control (no search by typing).
-  if (!event->text().isEmpty()) return;
+  // Typed characters jump to the next shown item whose label starts with
+  // what was typed in quick succession (the view's keyboard search; in two
+  // panes the item is previewed as after an arrow key). Other characters
+  // (control characters, with Ctrl or Alt) do nothing.
+  if (!event->text().isEmpty()) {
+    const QString text = event->text();
+    const bool printable = text.at(0).isPrint();
+    if (printable && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+      userInput_ = true;
+      keyboardSearch(text);
+      userInput_ = false;
+    }
+    return;
+  }
   userInput_ = true;
   QTreeWidget::keyPressEvent(event);
   userInput_ = false;

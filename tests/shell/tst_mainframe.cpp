@@ -10,6 +10,7 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "shell/MainFrame.h"
+#include "shell/PaneLayout.h"
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
 #include "views/MemoSelectView.h"
@@ -44,6 +45,13 @@ class MainFrameTest : public QObject {
   void editorKeysMatchModifiers_data();
   void editorKeysMatchModifiers();
   void twoPaneToggle();
+  void buttonTooltips_data();
+  void buttonTooltips();
+  void menusShowKeys_data();
+  void menusShowKeys();
+  void dividerFollowsTheDrag_data();
+  void dividerFollowsTheDrag();
+  void minimumWindowSize();
   void barsFitTheNarrowestWindow_data();
   void barsFitTheNarrowestWindow();
   void openAndCloseInTwoPanes();
@@ -352,22 +360,168 @@ void MainFrameTest::barsFitTheNarrowestWindow() {
 
 void MainFrameTest::twoPaneToggle() {
   Start();
+  // The button is down while two panes are on.
   QAction* button = MenuBar::FindButton(frame_->GetMenuBar()->TreeBar(), kCmdTwoPane);
-  QVERIFY(!button->isChecked());
+  QVERIFY(button->isChecked());
   QVERIFY(frame_->OnCommand(kCmdTwoPane));
   QVERIFY(!frame_->TwoPanesOn());
   QCOMPARE(frame_->CurrentLayout(), kLayoutTreeOnly);
-  QVERIFY(button->isChecked());
+  QVERIFY(!button->isChecked());
   QVERIFY(Registry().contains(QStringLiteral("\"UseTwoPane\"=dword:00000000")));
   // Turning two panes off kept the split in "WinSize2".
   QVERIFY(Registry().contains(QStringLiteral(",160\"")));
   QVERIFY(frame_->OnCommand(kCmdTwoPane));
   QVERIFY(frame_->TwoPanesOn());
   QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+  QVERIFY(button->isChecked());
+  // A click on the button itself gives the same state.
+  button->trigger();
+  QVERIFY(!frame_->TwoPanesOn());
   QVERIFY(!button->isChecked());
+  button->trigger();
+  QVERIFY(frame_->TwoPanesOn());
+  QVERIFY(button->isChecked());
   // Any non-zero value means on.
   QVERIFY(Registry().contains(QStringLiteral("\"UseTwoPane\"=dword:")));
   QVERIFY(!Registry().contains(QStringLiteral("\"UseTwoPane\"=dword:00000000")));
+}
+
+void MainFrameTest::buttonTooltips_data() {
+  QTest::addColumn<int>("pane");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<QString>("tip");
+  QTest::newRow("new") << kPaneTree << kCmdNewMemo << QStringLiteral("New Memo (Ctrl+N)");
+  QTest::newRow("memo menu") << kPaneTree << kCmdMemoMenu << QStringLiteral("Memo");
+  QTest::newRow("bookmarks") << kPaneTree << kCmdBookmarkMenu << QStringLiteral("Bookmarks");
+  QTest::newRow("find") << kPaneTree << kCmdFind << QStringLiteral("Find (Ctrl+F)");
+  QTest::newRow("find prev") << kPaneTree << kCmdFindPrev << QStringLiteral("Find Prev (Shift+F3)");
+  QTest::newRow("find next") << kPaneTree << kCmdFindNext << QStringLiteral("Find Next (F3)");
+  QTest::newRow("two panes") << kPaneTree << kCmdTwoPane << QStringLiteral("Two panes");
+  QTest::newRow("return") << kPaneEditor << kCmdReturnList << QStringLiteral("Return to list (Esc)");
+  QTest::newRow("save") << kPaneEditor << kCmdSave << QStringLiteral("Save (Ctrl+S)");
+  QTest::newRow("edit menu") << kPaneEditor << kCmdMemoMenu << QStringLiteral("Edit");
+  QTest::newRow("date1") << kPaneEditor << kCmdInsertDate1 << QStringLiteral("Insert date1 (Ctrl+1)");
+  QTest::newRow("editor find next") << kPaneEditor << kCmdFindNext << QStringLiteral("Find Next (F3)");
+}
+
+// Every button of both bars says what it does and its key.
+void MainFrameTest::buttonTooltips() {
+  QFETCH(int, pane);
+  QFETCH(int, command);
+  QFETCH(QString, tip);
+  Start();
+  QToolBar* bar = pane == kPaneTree ? frame_->GetMenuBar()->TreeBar()
+                                    : frame_->GetMenuBar()->EditorBar();
+  auto tipOf = [bar](QAction* action) {
+    QWidget* widget = bar->widgetForAction(action);
+    return action->property("nerloPopup").toBool() && widget ? widget->toolTip() : action->toolTip();
+  };
+  QAction* button = MenuBar::FindButton(bar, command);
+  QVERIFY(button);
+  QCOMPARE(tipOf(button), tip);
+  QStringList untitled;
+  for (QAction* action : bar->actions())
+    if (!action->isSeparator() && tipOf(action).isEmpty())
+      untitled << QString::number(action->data().toInt());
+  QVERIFY2(untitled.isEmpty(), qPrintable(untitled.join(',')));
+}
+
+void MainFrameTest::menusShowKeys_data() {
+  QTest::addColumn<int>("menu");  // 0 tree Memo, 1 tree Tool, 2 editor Edit, 3 editor Tool
+  QTest::addColumn<int>("command");
+  QTest::addColumn<QString>("key");
+  QTest::newRow("rename") << 0 << kCmdRename << QStringLiteral("F2");
+  QTest::newRow("delete") << 0 << kCmdDelete << QStringLiteral("Del");
+  QTest::newRow("quick filter") << 0 << kCmdQuickFilter << QStringLiteral("Ctrl+G");
+  QTest::newRow("exit from the tree") << 1 << kCmdExit << QStringLiteral("Ctrl+Q");
+  QTest::newRow("options, no key") << 1 << kCmdOptions << QString();
+  QTest::newRow("select all") << 2 << kCmdSelectAll << QStringLiteral("Ctrl+A");
+  QTest::newRow("find previous") << 2 << kCmdFindPrev << QStringLiteral("Shift+F3");
+  QTest::newRow("exit from the editor") << 3 << kCmdExit << QStringLiteral("Ctrl+Q");
+}
+
+// Menu items show the key that gives their command in that pane.
+void MainFrameTest::menusShowKeys() {
+  QFETCH(int, menu);
+  QFETCH(int, command);
+  QFETCH(QString, key);
+  Start();
+  MenuBar* bar = frame_->GetMenuBar();
+  QMenu* menus[] = {bar->GetTreeMemoMenu(), bar->GetTreeToolMenu(), bar->GetEditorEditMenu(),
+                    bar->GetEditorToolMenu()};
+  QAction* item = FindMenuCommand(menus[menu], command);
+  QVERIFY(item);
+  QCOMPARE(item->shortcut().toString(QKeySequence::NativeText), key);
+  // Shown beside the item, not as a key of the whole window.
+  if (!key.isEmpty()) QCOMPARE(item->shortcutContext(), Qt::WidgetShortcut);
+}
+
+void MainFrameTest::dividerFollowsTheDrag_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("stacked") << QSize(480, 640);
+  QTest::newRow("side by side") << QSize(640, 480);
+}
+
+// The divider is a visible handle over the gap with a resize pointer; the
+// panes follow it while it is dragged, and it stays inside the window when
+// the window shrinks.
+void MainFrameTest::dividerFollowsTheDrag() {
+  QFETCH(QSize, size);
+  Start(QString(), size);
+  QWidget* client = frame_->Client();
+  QWidget* divider = frame_->Divider();
+  const bool stacked = frame_->Geometry().stacked;
+  QVERIFY(divider->isVisible());
+  QCOMPARE(divider->cursor().shape(), stacked ? Qt::SplitVCursor : Qt::SplitHCursor);
+  const QRect& tree = frame_->Geometry().tree;
+  QCOMPARE(stacked ? divider->y() : divider->x(), (stacked ? tree.height() : tree.width()));
+  QCOMPARE(stacked ? divider->height() : divider->width(), PaneGap());
+
+  auto at = [stacked](int along) { return stacked ? QPoint(60, along) : QPoint(along, 60); };
+  auto treeExtent = [this, stacked] {
+    return stacked ? frame_->Geometry().tree.height() : frame_->Geometry().tree.width();
+  };
+  // Grabbed on the handle itself, as a pointer does.
+  QTest::mousePress(divider, Qt::LeftButton, {}, QPoint(2, 2));
+  QVERIFY(frame_->IsDragging());
+  QMouseEvent move(QEvent::MouseMove, QPointF(at(150)), client->mapToGlobal(QPointF(at(150))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(client, &move);
+  QVERIFY(frame_->IsDragging());
+  QCOMPARE(treeExtent(), 150);
+  QCOMPARE(frame_->GetSelectView()->geometry(), frame_->Geometry().tree);
+  QCOMPARE(stacked ? divider->y() : divider->x(), 150);
+  QTest::mouseRelease(client, Qt::LeftButton, {}, at(170));
+  QVERIFY(!frame_->IsDragging());
+  QCOMPARE(treeExtent(), 170);
+  QCOMPARE(frame_->Split(), 170);
+
+  // Back in tree-only layout there is no handle.
+  QVERIFY(frame_->OnCommand(kCmdTwoPane));
+  QVERIFY(!divider->isVisible());
+  QVERIFY(frame_->OnCommand(kCmdTwoPane));
+  QVERIFY(divider->isVisible());
+
+  // A window made smaller keeps the handle inside it.
+  frame_->resize(kMinimumWindowSize);
+  QTRY_COMPARE(client->size(), kMinimumWindowSize);
+  QVERIFY(divider->isVisible());
+  QVERIFY2(client->rect().contains(divider->geometry()),
+           qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(divider->x())
+                          .arg(divider->y())
+                          .arg(divider->width())
+                          .arg(divider->height())));
+}
+
+// The window cannot be made so small that the panes vanish.
+void MainFrameTest::minimumWindowSize() {
+  Start();
+  frame_->resize(60, 40);
+  QCOMPARE(frame_->size(), kMinimumWindowSize);
+  QVERIFY(frame_->minimumSize() == kMinimumWindowSize);
+  QTRY_VERIFY(!frame_->Geometry().tree.isEmpty());
+  QVERIFY(!frame_->Geometry().editor.isEmpty());
 }
 
 void MainFrameTest::openAndCloseInTwoPanes() {

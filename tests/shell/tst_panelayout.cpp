@@ -17,6 +17,10 @@ class PaneLayoutTest : public QObject {
   void divider();
   void fitSplit_data();
   void fitSplit();
+  void firstWindow_data();
+  void firstWindow();
+  void dividerHandle_data();
+  void dividerHandle();
 };
 
 void PaneLayoutTest::twoPanes_data() {
@@ -126,6 +130,66 @@ void PaneLayoutTest::fitSplit() {
   QCOMPARE(FitSplit(split, extent), fitted);
   // The divider after it lies inside the area.
   if (extent >= 2 * kMinSplitMargin) QVERIFY(fitted + PaneGap() <= extent);
+}
+
+// The first window fits the screen; on a landscape screen it is landscape
+// itself, so that the two panes stand side by side.
+void PaneLayoutTest::firstWindow_data() {
+  QTest::addColumn<QSize>("available");
+  QTest::addColumn<bool>("portraitOnly");
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("1280x800") << QSize(1280, 800) << false << QSize(768, 600);
+  QTest::newRow("1920x1040") << QSize(1920, 1040) << false << QSize(1024, 720);
+  QTest::newRow("3840x2100") << QSize(3840, 2100) << false << QSize(1024, 720);
+  QTest::newRow("800x560") << QSize(800, 560) << false << QSize(640, 480);
+  QTest::newRow("620x460, cut to the screen") << QSize(620, 460) << false << QSize(620, 460);
+  QTest::newRow("320x240, the handheld's landscape") << QSize(320, 240) << false << QSize(320, 240);
+  QTest::newRow("portrait 800x1280") << QSize(800, 1280) << false << QSize(480, 640);
+  QTest::newRow("portrait 240x320") << QSize(240, 320) << false << QSize(240, 320);
+  QTest::newRow("portrait-only build, landscape screen") << QSize(1280, 800) << true << QSize(480, 640);
+  QTest::newRow("no screen") << QSize() << false << QSize(480, 640);
+  QTest::newRow("tiny screen") << QSize(200, 100) << false << kMinimumWindowSize;
+}
+
+void PaneLayoutTest::firstWindow() {
+  QFETCH(QSize, available);
+  QFETCH(bool, portraitOnly);
+  QFETCH(QSize, size);
+  const QSize first = FirstWindowSize(available, portraitOnly);
+  QCOMPARE(first, size);
+  if (!portraitOnly && available.width() > available.height())
+    QVERIFY(!IsStackedLayout(first, false));
+}
+
+// The handle covers the gap between the panes, and only in two-pane layout.
+void PaneLayoutTest::dividerHandle_data() {
+  QTest::addColumn<QSize>("client");
+  QTest::addColumn<int>("layout");
+  QTest::addColumn<bool>("portraitOnly");
+  QTest::addColumn<QRect>("handle");
+  QTest::newRow("side by side") << QSize(640, 480) << kLayoutTwoPanes << false
+                                << QRect(200, 0, 10, 452);
+  QTest::newRow("stacked") << QSize(480, 640) << kLayoutTwoPanes << false << QRect(0, 200, 480, 10);
+  QTest::newRow("portrait-only build") << QSize(640, 480) << kLayoutTwoPanes << true
+                                       << QRect(0, 200, 640, 5);
+  QTest::newRow("tree only") << QSize(640, 480) << kLayoutTreeOnly << false << QRect();
+  QTest::newRow("editor only") << QSize(640, 480) << kLayoutEditorOnly << false << QRect();
+}
+
+void PaneLayoutTest::dividerHandle() {
+  QFETCH(QSize, client);
+  QFETCH(int, layout);
+  QFETCH(bool, portraitOnly);
+  QFETCH(QRect, handle);
+  const QRect area(0, 0, client.width(), client.height() - 28);
+  const PaneGeometry g = ComputePaneLayout(client, area, 200, layout, portraitOnly);
+  const QRect got = DividerRect(g, PaneGap(portraitOnly));
+  QCOMPARE(got, handle);
+  if (!got.isEmpty()) {
+    QVERIFY(!got.intersects(g.tree));
+    QVERIFY(!got.intersects(g.editor));
+    QVERIFY(area.contains(got));
+  }
 }
 
 QTEST_APPLESS_MAIN(PaneLayoutTest)

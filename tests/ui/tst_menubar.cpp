@@ -65,6 +65,9 @@ class MenuBarTest : public QObject {
   void sipRaiseWhenUp();
   void hotKeys();
   void images();
+  void imagesAtEveryScale_data();
+  void imagesAtEveryScale();
+  void imagesInThePaletteInk();
 
  private:
   QTemporaryDir dir_;
@@ -358,6 +361,60 @@ void MenuBarTest::images() {
     QVERIFY(!MenuBarImage(i).isNull());
   }
   QVERIFY(RenderMenuBarImage(12, 16).isNull());
+  // The program's icon has something drawn at each size.
+  const QIcon program = ProgramIcon();
+  for (int size : {16, 48, 256}) {
+    const QImage image = program.pixmap(QSize(size, size), 1.0).toImage();
+    QCOMPARE(image.size(), QSize(size, size));
+    QVERIFY(qAlpha(image.pixel(size / 2, size / 2)) > 0);
+  }
+}
+
+void MenuBarTest::imagesAtEveryScale_data() {
+  QTest::addColumn<double>("ratio");
+  QTest::newRow("1x") << 1.0;
+  QTest::newRow("2x") << 2.0;
+  QTest::newRow("3x") << 3.0;
+}
+
+// At each device pixel ratio the image is drawn at the screen's pixel size,
+// not an enlarged small one.
+void MenuBarTest::imagesAtEveryScale() {
+  QFETCH(double, ratio);
+  const int device = qRound(16 * ratio);
+  const QColor ink = QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText);
+  for (int i = 0; i < kMenuBarImageCount; ++i) {
+    const QPixmap pixmap = MenuBarImage(i).pixmap(QSize(16, 16), ratio);
+    QCOMPARE(pixmap.size(), QSize(device, device));
+    QCOMPARE(pixmap.devicePixelRatio(), ratio);
+    QImage drawn = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(1.0);
+    QImage wanted = RenderMenuBarImage(i, device, ink).toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    QVERIFY2(drawn == wanted, qPrintable(QString::number(i)));
+  }
+}
+
+// The lines take the palette's text colour: light on a dark palette.
+void MenuBarTest::imagesInThePaletteInk() {
+  const QPalette before = QGuiApplication::palette();
+  for (const QColor& ink : {QColor(Qt::white), QColor(20, 20, 20)}) {
+    QPalette palette = before;
+    palette.setColor(QPalette::Active, QPalette::ButtonText, ink);
+    QGuiApplication::setPalette(palette);
+    const QImage image = MenuBarImage(9).pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(
+        QImage::Format_ARGB32);  // find: lines only
+    int inked = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb px = image.pixel(x, y);
+        if (qAlpha(px) < 160) continue;
+        (qAbs(qGray(px) - ink.lightness()) < 40 ? inked : other)++;
+      }
+    QVERIFY2(inked > 5 && other == 0,
+             qPrintable(QStringLiteral("%1: %2 %3").arg(ink.name()).arg(inked).arg(other)));
+  }
+  QGuiApplication::setPalette(before);
 }
 
 QTEST_MAIN(MenuBarTest)

@@ -26,7 +26,7 @@ class MemoSelectViewTest : public QObject {
   void emptyFolderKeepsExpandButton();
   void collapseKeepsASelection();
   void deleteOnTopNodesDoesNothing();
-  void lettersDoNothing();
+  void lettersJumpToAnItem();
   void shiftArrowsWalkSiblings();
   void cutFolderPasteOnNoteInOtherFolder();
   void moveFolderIntoItsSubfolderFails();
@@ -158,16 +158,19 @@ void MemoSelectViewTest::deleteOnTopNodesDoesNothing() {
   QCOMPARE(w.host.enabled[kCmdDelete], false);
 }
 
-void MemoSelectViewTest::lettersDoNothing() {
+// Typed letters move the selection to the item they begin (the keyboard
+// search of a desktop tree); they open nothing and start no rename.
+void MemoSelectViewTest::lettersJumpToAnItem() {
   ViewsWorld w;
   w.WriteFile("apple.txt", "apple\r\n");
   w.WriteFile("zebra.txt", "zebra\r\n");
   w.Start();
   TreeNode apple = ViewsWorld::Child(w.tree->GetNoteRoot(), "apple");
+  TreeNode zebra = ViewsWorld::Child(w.tree->GetNoteRoot(), "zebra");
   w.Select(apple);
   QTest::keyClicks(w.tree, "zebra");
   QTest::keyClick(w.tree, Qt::Key_Space);
-  QCOMPARE(w.tree->currentItem(), apple);
+  QCOMPARE(w.tree->currentItem(), zebra);
   QVERIFY(w.host.opened.empty());
   QVERIFY(!w.tree->IsEditingLabel());
 }

@@ -2,7 +2,10 @@
 // meets it: the find commands in the two-pane layout, and the layout at
 // small and large window sizes.
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -210,6 +213,114 @@ class TestUsability : public QObject {
     QCOMPARE(pages, 9);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char(' '))));
   }
+
+  // F2 starts renaming the selected item in place, as the Rename item does.
+  void f2RenamesInTheTree() {
+    WriteNote("Alpha.txt", "Alpha\r\nfirst\r\n");
+    MakeFrame(false);
+    TreeNode root = Tree()->GetNoteRoot();
+    Tree()->ExpandNode(root);
+    TreeNode note = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+      if (root->child(i)->text(0) == QStringLiteral("Alpha")) note = root->child(i);
+    QVERIFY(note);
+    Tree()->setCurrentItem(note);
+    Tree()->setFocus();
+    QTest::keyClick(frame_->windowHandle(), Qt::Key_F2);
+    QLineEdit* label = nullptr;
+    QTRY_VERIFY((label = Tree()->findChild<QLineEdit*>()) && label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("Alpha"));
+    // The label's own keys while it is edited; Escape leaves it unchanged.
+    QTest::keyClick(frame_->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(Tree()->hasFocus());
+    QVERIFY(fs::exists(fs::path(root_) / "Alpha.txt"));
+  }
+
+  // Typing in the tree jumps to the next shown item starting with what was
+  // typed; in two panes that note shows beside the tree.
+  void typingJumpsInTheTree_data() {
+    QTest::addColumn<bool>("twoPanes");
+    QTest::newRow("one pane") << false;
+    QTest::newRow("two panes") << true;
+  }
+  void typingJumpsInTheTree() {
+    QFETCH(bool, twoPanes);
+    for (const char* name : {"apple", "banana", "blueberry", "cherry"})
+      WriteNote(std::string(name) + ".txt", std::string(name) + "\r\ntext\r\n");
+    MakeFrame(twoPanes);
+    Tree()->ExpandNode(Tree()->GetNoteRoot());
+    Tree()->setFocus();
+    QTest::keyClick(frame_->windowHandle(), Qt::Key_B);
+    QCOMPARE(Tree()->currentItem()->text(0), QStringLiteral("banana"));
+    QTest::keyClick(frame_->windowHandle(), Qt::Key_L);
+    QCOMPARE(Tree()->currentItem()->text(0), QStringLiteral("blueberry"));
+    if (twoPanes) QTRY_COMPARE(EditorUri(), Uri("blueberry.txt"));
+    // With Ctrl a letter is a command or nothing, never a jump.
+    QTest::keyClick(frame_->windowHandle(), Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(Tree()->currentItem()->text(0), QStringLiteral("blueberry"));
+    QCOMPARE(frame_->ActivePane(), kPaneTree);
+  }
+
+  // On a desktop screen the Options sheet keeps one size from page to
+  // page, shows all its tabs at once, and puts the keyboard in the page's
+  // first control.
+  void optionsSheetOneSize() {
+    MakeFrame(true);
+    QStringList faults;
+    QSet<QString> sizes;
+    int pages = 0;
+    QTimer::singleShot(0, this, [&] {
+      auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!sheet) return;
+      auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("sheetTabs"));
+      QTabBar* bar = tabs->tabBar();
+      pages = tabs->count();
+      for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+        sizes << QStringLiteral("%1x%2").arg(sheet->width()).arg(sheet->height());
+        if (!bar->rect().contains(bar->tabRect(i))) faults << tabs->tabText(i) + QStringLiteral(":tab");
+        QWidget* focus = sheet->focusWidget();
+        if (!focus || !tabs->widget(i)->isAncestorOf(focus))
+          faults << tabs->tabText(i) + QStringLiteral(":focus");
+      }
+      sheet->reject();
+    });
+    frame_->OnCommand(kCmdOptions);
+    QCOMPARE(pages, 9);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char(' '))));
+    QVERIFY2(sizes.size() == 1, qPrintable(QStringList(sizes.begin(), sizes.end()).join(' ')));
+  }
+  // Ctrl+Q leaves through the exit sequence, from either pane: the
+  // settings are written, and unsaved text meets the save question. Last of
+  // the cases: the exit asks the application to quit, after which no dialog
+  // of a later case could run its own loop.
+  void ctrlQLeaves_data() {
+    QTest::addColumn<bool>("inEditor");
+    QTest::newRow("tree") << false;
+    QTest::newRow("editor") << true;
+  }
+  void ctrlQLeaves() {
+    QFETCH(bool, inEditor);
+    WriteNote("Alpha.txt", "Alpha\r\nfirst\r\n");
+    MakeFrame(false);
+    if (inEditor) {
+      frame_->OpenNote(Uri("Alpha.txt").toStdU16String(), kOpenNoteForce);
+      QCOMPARE(frame_->ActivePane(), kPaneEditor);
+      Editor()->ActiveWindow()->setFocus();
+      QTest::keyClicks(Editor()->ActiveWindow(), QStringLiteral("more "));
+    }
+    QTest::keyClick(frame_->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(frame_->QuitRequested());
+    QCOMPARE(frame_->ExitCode(), 0);
+    QFile reg(QString::fromStdString(dir_ + "/registry.reg"));
+    QVERIFY(reg.open(QIODevice::ReadOnly));
+    QVERIFY(reg.readAll().contains("\"WinSize2\""));
+    const std::vector<ScriptedBoxes::Box> boxes = boxes_.Take();
+    QCOMPARE(boxes.size(), std::size_t(inEditor ? 1 : 0));
+  }
+
 };
 
 QTEST_MAIN(TestUsability)

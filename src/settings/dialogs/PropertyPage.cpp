@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <vector>
@@ -76,7 +77,25 @@ class PropertySheetWindow : public QDialog {
     current_ = startPage;
     InitPage(startPage);
     tabs_->setCurrentIndex(startPage);
+    FocusFirstField(startPage);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
+  }
+
+  // On a desktop screen: every tab shown at once (no scroll arrows, no
+  // elided titles) and the sheet at the size of its largest page, so that
+  // it keeps one size from page to page. Each page's controls are built once
+  // in a scratch widget to measure it; the pages themselves are still built
+  // when first shown.
+  void FitLargestPage() {
+    tabs_->tabBar()->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideNone);
+    QSize largest;
+    for (PropertyPage* page : pages_) {
+      QWidget scratch;
+      if (!BuildFormTemplate(page->TemplateId(), &scratch)) continue;
+      largest = largest.expandedTo(scratch.sizeHint());
+    }
+    for (int i = 0; i < tabs_->count(); ++i) Holder(i)->setMinimumSize(largest);
   }
 
   ~PropertySheetWindow() override {
@@ -137,6 +156,21 @@ class PropertySheetWindow : public QDialog {
     // Built while still hidden, so its controls come up with it.
     InitPage(index);
     ShowPageWithoutLeaving(index);
+    FocusFirstField(index);
+  }
+
+  // The keyboard goes to the first control of the page that takes it, not
+  // to the tab bar.
+  void FocusFirstField(int index) {
+    QWidget* holder = Holder(index);
+    // A page built after the buttons has its controls later in the chain.
+    for (QWidget* w = holder->nextInFocusChain(); w && w != holder; w = w->nextInFocusChain()) {
+      if (!holder->isAncestorOf(w)) continue;
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden()) {
+        w->setFocus(Qt::TabFocusReason);
+        return;
+      }
+    }
   }
 
   void ConnectControls(PropertyPage* page, QWidget* holder) {
@@ -170,5 +204,7 @@ int RunPropertySheet(QWidget* owner, std::span<PropertyPage* const> pages,
   const QRect area = screen ? screen->availableGeometry() : QRect();
   if (area.isValid() && (area.width() <= kSmallScreenWidth || area.height() <= kSmallScreenHeight))
     sheet.setWindowState(Qt::WindowMaximized);
+  else
+    sheet.FitLargestPage();
   return sheet.exec();
 }
