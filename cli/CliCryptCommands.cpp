@@ -16,21 +16,6 @@
 
 namespace {
 
-constexpr int kMsgCantGetPassword = 23;    // "Can't get password."
-constexpr int kMsgPasswordNotInCodePage = 291;  // "The password holds characters ..."
-constexpr int kMsgChangePassword = 40;     // "Change password"
-constexpr int kMsgGetPasswordFailed = 42;  // "Get password failed."
-constexpr int kMsgFingerprintFailed = 43;  // "Get fingerprint failed."
-constexpr int kMsgRegistered = 44;         // "Password has registered."
-constexpr int kMsgRegisterFailed = 45;     // "Register password failed."
-constexpr int kMsgEncryptFailed = 47;      // "Encryption failed.(%d)"
-constexpr int kMsgDecryptFailed = 48;      // "Decryption faield.(%d)"
-constexpr int kMsgPlainLeftBehind = 55;    // "Delete memo that before encrypted failed. ..."
-constexpr int kMsgCryptedLeftBehind = 56;  // "Delete memo that before decrypted failed. ..."
-constexpr int kMsgSomeNotEncrypted = 72;   // "Some files are not encrypted."
-constexpr int kMsgSomeNotDecrypted = 76;   // "Some files are not decrypted."
-constexpr int kMsgSelfTestFailed = 77;     // "Self test of encryption libs failed(%s). ..."
-
 // A message text without its final full stop, to be continued.
 std::u16string Sentence(int number) {
   std::u16string text(Msg(number));

@@ -8,6 +8,7 @@
 #include "foundation/NoteType.h"
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
+#include "settings/MessageIds.h"
 #include "store/DirectoryList.h"
 #include "store/MemoNote.h"
 #include "store/PlainMemoNote.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kMsgSaveFailed = 15;    // "Save memo failed(%d)."
-constexpr int kMsgCantOpenMemo = 32;  // "Can't open memo"
 constexpr std::size_t kMaxOutputBytes = std::size_t{1} << 40;
 
 const std::string& OperandOr(const CliSession& session, std::size_t index,

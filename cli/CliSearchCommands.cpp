@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr int kMsgCantOpenMemo = 32;         // "Can't open memo"
-constexpr int kMsgSearchFailed = 80;         // "Search failed(%d)."
-constexpr int kMsgCreateVFolderFailed = 83;  // "Create virtual folder failed."
-constexpr int kMsgPatternFailed = 110;       // "Generate pattern failed"
-constexpr int kMsgPatternTooComplex = 288;   // "Pattern too complex. Search stopped."
-
 // grep's exit statuses, as grep's own: something listed, nothing listed, an
 // error (also when notes were listed besides it).
 constexpr int kGrepMatched = 0;
@@ -184,7 +178,7 @@ int RunGrep(CliSession& session) {
 int RunVFolder(CliSession& session) {
   const Invocation& args = session.Args();
   VFManager manager;
-  if (!manager.Init(&session.Passwords())) return FailWith(21, GetLastError(), "");
+  if (!manager.Init(&session.Passwords())) return FailWith(kMsgNotEnoughMemory, GetLastError(), "");
   DefinitionList list;
   if (!manager.Enumerate(list)) {
     return FailWith(kMsgCreateVFolderFailed, GetLastError(), ToUtf8(manager.FilePath()));

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kMsgCantOpenMemo = 32;  // "Can't open memo"
-constexpr int kMsgRootIsTop = 66;     // "Can't set root folder as '\\'"
 // Far above any note; the bound also keeps the size arithmetic from wrapping.
 constexpr std::size_t kMaxNoteBytes = std::size_t{1} << 32;
 
@@ -142,7 +140,7 @@ int CliSession::Open(bool needsRoot) {
   options.keepCaret = property.keepCaret != 0;
   options.useSafeFileName = property.useSafeFileName != 0;
   if (!Repository::Instance().Init(root_, options, &passwords_)) {
-    return FailWith(21, GetLastError(), "");
+    return FailWith(kMsgNotEnoughMemory, GetLastError(), "");
   }
   return kExitOk;
 }
@@ -258,7 +256,7 @@ bool ReadStandardInput(SecureBytes& bytes) {
     const std::size_t count = static_cast<std::size_t>(n);
     if (count > sizeof buffer || bytes.size() > kMaxNoteBytes) {
       SecureZero(buffer, sizeof buffer);
-      Fail(Msg(21));  // "Not enough memory."
+      Fail(Msg(kMsgNotEnoughMemory));
       return false;
     }
     bytes.append(buffer, count);

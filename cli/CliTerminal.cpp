@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kMaxTries = 3;
 constexpr std::size_t kMaxPasswordBytes = 1024;
-constexpr int kMsgPasswordsDiffer = 22;  // "Password doesn't match."
-constexpr int kMsgPassword = 230;        // "Password"
 
 // The terminal whose echo is off while a password is typed, so that a
 // signal can turn it back on before the process ends.

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::uint8_t kFingerprintVersion = 1;
-constexpr int kMsgPasswordNotInCodePage = 291;  // "The password holds characters ..."
 constexpr std::size_t kSaltSize = 16;
 constexpr std::int64_t kTicksPerMinute = 600000000;  // 100-ns units
 
@@ -74,13 +73,13 @@ bool PasswordManager::GetPassword(bool confirm, bool* cancelled, SecureBytes* pa
     return false;
   }
   if (bytes.empty()) {
-    ShowMessageBox(Msg(23), u"ERROR", MB_OK | MB_ICONERROR);
+    ShowMessageBox(Msg(kMsgCantGetPassword), u"ERROR", MB_OK | MB_ICONERROR);
     SetLastError(ERROR_NO_DATA);
     return false;
   }
   if (owner_ && !owner_->StartPasswordTimer()) {
     WipeString(bytes);
-    ShowMessageBox(Msg(24), u"ERROR", MB_OK | MB_ICONERROR);
+    ShowMessageBox(Msg(kMsgSetTimerFailed), u"ERROR", MB_OK | MB_ICONERROR);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }

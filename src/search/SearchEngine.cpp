@@ -22,7 +22,6 @@
 namespace {
 
 constexpr char kNotEnoughMemory[] = "Not enough memory";
-constexpr int kMsgPatternNotInCodePage = 292;  // "The search string holds characters ..."
 
 // What one text may cost. Backtracking is bounded by the library's retry
 // limits: per start position the allowance shrinks with the text, since on

@@ -2,6 +2,7 @@
 // replaced line by line by "NerloMsg.txt" beside the executable.
 #pragma once
 
+#include "settings/MessageIds.h"
 #include "settings/MessageTexts.h"
 
 #include <string>

@@ -15,7 +15,6 @@ constexpr std::int32_t kDefaultTabstop = 8;
 constexpr std::u16string_view kDefaultDateFormat1 = u"%y/%M/%d";
 constexpr std::u16string_view kDefaultDateFormat2 = u"%h:%m:%s";
 constexpr std::u16string_view kWinSize2 = u"WinSize2";
-constexpr int kMsgSettingsKept = 293;  // "The settings file couldn't be read whole. ..."
 
 // The text a fixed buffer of `maxChars` characters (plus terminator) holds:
 // up to the first NUL, at most `maxChars`.

@@ -34,7 +34,6 @@ namespace {
 MainFrame* theFrame = nullptr;
 
 // The title's mark for a note shown read-only.
-constexpr int kMsgReadOnlyMark = 296;
 
 }  // namespace
 
@@ -169,7 +168,7 @@ bool MainFrame::CreateWindowContents() {
 
   // 12. The hardware buttons.
   if (!menuBar_->TakeOverAppButtons(this, [this](int id) { OnHotKey(id); }))
-    ModalMessageBox(this, Msg(10), u"Warning", MB_ICONWARNING);
+    ModalMessageBox(this, Msg(kMsgAppButtonFailed), u"Warning", MB_ICONWARNING);
 
   // 13.
   if (TwoPanesOn()) {
@@ -290,7 +289,7 @@ void MainFrame::SetWrapText(bool on) {
     if (activePane_ == kPaneEditor) detailsView_->SetFocus();
     return;
   }
-  ModalMessageBox(this, Msg(20), u"Nerlo", MB_ICONERROR);
+  ModalMessageBox(this, Msg(kMsgFoldingFailed), u"Nerlo", MB_ICONERROR);
 }
 
 void MainFrame::PostCommand(int command) {
@@ -343,8 +342,9 @@ void MainFrame::StopPasswordTimer() {
 
 void MainFrame::ShowSaveFailed(bool withOwner) {
   const DWORD code = GetLastError();
-  ModalMessageBox(withOwner ? this : nullptr, FormatW(Msg(15), {static_cast<unsigned long>(code)}),
-                  u"ERROR", MB_ICONERROR);
+  ModalMessageBox(withOwner ? this : nullptr,
+                  FormatW(Msg(kMsgSaveFailed), {static_cast<unsigned long>(code)}), u"ERROR",
+                  MB_ICONERROR);
 }
 
 // ---------------------------------------------------------------- editor callback

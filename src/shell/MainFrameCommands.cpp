@@ -104,7 +104,7 @@ void MainFrame::OnHotKey(int hotKeyId) {
 }
 
 void MainFrame::NewMemo() {
-  if (!SetSipVisible(true)) ModalMessageBox(this, Msg(16), u"ERROR", MB_ICONERROR);
+  if (!SetSipVisible(true)) ModalMessageBox(this, Msg(kMsgGetSipFailed), u"ERROR", MB_ICONERROR);
   // In two-pane layout the previewed note is closed first; Cancel in its
   // save question starts no new note.
   if (TwoPanesOn() && !CloseNote(true)) return;
@@ -123,7 +123,7 @@ void MainFrame::ForgetPasswordCommand() {
   if (answer == IDCANCEL) return;
   passwordManager_.ForgetPassword();
   SecretClipboard::Instance().ClearIfOurs();
-  ModalMessageBox(this, Msg(18), Msg(19), MB_ICONINFORMATION);
+  ModalMessageBox(this, Msg(kMsgErasePasswordInMemory), Msg(kMsgErasePassword), MB_ICONINFORMATION);
   memoManager_->Clear();
   SetTitle(static_cast<const NoteURI*>(nullptr));
 }
@@ -152,7 +152,7 @@ void MainFrame::AboutCommand() { ShowAboutDialog(this); }
 void MainFrame::NewFolderCommand() {
   ModalScope modal;
   if (!memoManager_->NewFolder(this, nullptr))
-    ModalMessageBox(this, Msg(17), u"ERROR", MB_ICONERROR);
+    ModalMessageBox(this, Msg(kMsgCreateFolderFailed), u"ERROR", MB_ICONERROR);
 }
 
 void MainFrame::OptionsCommand() {

@@ -26,7 +26,7 @@ bool MainFrame::IsCurrentNoteEncrypted() const {
 }
 
 bool MainFrame::CloseNote(bool ask) {
-  if (!SetSipVisible(false)) ModalMessageBox(this, Msg(16), u"ERROR", MB_ICONERROR);
+  if (!SetSipVisible(false)) ModalMessageBox(this, Msg(kMsgGetSipFailed), u"ERROR", MB_ICONERROR);
 
   int answer = IDOK;
   if (ask && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
@@ -130,7 +130,7 @@ bool MainFrame::ExitSequence() {
   Property& prop = Property::Instance();
   (void)prop.SaveWrapText();
   if (bookmarks_) (void)SaveBookmarks(*bookmarks_);
-  if (!prop.Save()) ModalMessageBox(this, Msg(285), u"ERROR", MB_ICONERROR);
+  if (!prop.Save()) ModalMessageBox(this, Msg(kMsgSaveOptionsFailed), u"ERROR", MB_ICONERROR);
 
   quitRequested_ = true;
   exitCode_ = 0;

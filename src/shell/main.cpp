@@ -50,7 +50,8 @@ void ReportSelfTest() {
   std::u16string name = ConvertToWide(failed);
   if (name.empty()) name = u"unknown";
   // Before the main window exists: no owner, not through the modal box.
-  ShowQtMessageBox(nullptr, FormatW(Msg(77), {name}), Msg(78), MB_ICONWARNING);
+  ShowQtMessageBox(nullptr, FormatW(Msg(kMsgSelfTestFailed), {name}), Msg(kMsgSelfTestCaption),
+                   MB_ICONWARNING);
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   const bool created = frame.Create();
   if (frame.QuitRequested()) return frame.ExitCode();
   if (!created) {
-    ShowQtMessageBox(nullptr, Msg(21), u"ERROR", MB_ICONERROR);
+    ShowQtMessageBox(nullptr, Msg(kMsgNotEnoughMemory), u"ERROR", MB_ICONERROR);
     return 1;
   }
   // A desktop window comes back where the user left it; a screenshot keeps the

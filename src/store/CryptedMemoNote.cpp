@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int kMsgMismatchContinue = 33;  // "Password doesn't match. Continue?"
-constexpr int kMsgMismatch = 34;          // "Password doesn't match."
-constexpr int kMsgMismatchCaption = 35;   // "Password mismatch"
-
 // Forgets the password without disturbing the error code being reported.
 void ForgetKeepingError(PasswordManager* pm) {
   DWORD error = GetLastError();

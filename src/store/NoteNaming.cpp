@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kDefaultNameMessage = 14;  // "memo"
 constexpr DWORD kWipeBlock = 64;
 
 }  // namespace
@@ -21,7 +20,7 @@ std::u16string ExtractHeadline(std::u16string_view text) {
   std::size_t end = text.find_first_of(u"\r\n");
   std::u16string headline = FilterFileName(text.substr(0, end));
   TrimTrailingSpaces(headline);
-  if (headline.empty()) headline.assign(Msg(kDefaultNameMessage));
+  if (headline.empty()) headline.assign(Msg(kMsgDefaultNoteName));
   return headline;
 }
 
@@ -29,7 +28,7 @@ bool MakeUniqueFileName(std::u16string_view folderPath, std::u16string_view name
                         std::u16string_view extension, std::u16string& fullPath,
                         std::u16string& relativePath, std::u16string& headline) {
   std::u16string base = FilterFileName(name);
-  if (base.empty()) base.assign(Msg(kDefaultNameMessage));
+  if (base.empty()) base.assign(Msg(kMsgDefaultNoteName));
 
   const std::u16string& root = Property::Instance().topDir;
   std::u16string stem = root + u'\\' + std::u16string(folderPath) + base;

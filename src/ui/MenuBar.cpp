@@ -27,11 +27,19 @@ struct ButtonTip {
   int editorMessage;
 };
 constexpr ButtonTip kButtonTips[] = {
-    {kCmdNewMemo, 2, 0},       {kCmdMemoMenu, 134, 136},  {kCmdBookmarkMenu, 297, 0},
-    {kCmdTreeToolMenu, 135, 0}, {kCmdEditorToolMenu, 0, 135}, {kCmdFind, 143, 0},
-    {kCmdFindPrev, 145, 145},  {kCmdFindNext, 144, 144},  {kCmdTwoPane, 279, 0},
-    {kCmdReturnList, 0, 3},    {kCmdSave, 0, 4},          {kCmdInsertDate1, 0, 5},
-    {kCmdInsertDate2, 0, 6},
+    {kCmdNewMemo, kMsgNewMemo, 0},
+    {kCmdMemoMenu, kMsgMemoMenu, kMsgEditMenu},
+    {kCmdBookmarkMenu, kMsgBookmarks, 0},
+    {kCmdTreeToolMenu, kMsgToolMenu, 0},
+    {kCmdEditorToolMenu, 0, kMsgToolMenu},
+    {kCmdFind, kMsgMenuFind, 0},
+    {kCmdFindPrev, kMsgMenuFindPrev, kMsgMenuFindPrev},
+    {kCmdFindNext, kMsgMenuFindNext, kMsgMenuFindNext},
+    {kCmdTwoPane, kMsgTwoPanes, 0},
+    {kCmdReturnList, 0, kMsgReturnToList},
+    {kCmdSave, 0, kMsgSave},
+    {kCmdInsertDate1, 0, kMsgInsertDate1},
+    {kCmdInsertDate2, 0, kMsgInsertDate2},
 };
 
 int TipMessage(int command, bool editorBar) {
@@ -51,63 +59,74 @@ void SetButtonTip(QToolBar* bar, QAction* action, const QString& tip) {
 // Each popup of the two bars starts with one separator; the rows go in by
 // position around it.
 constexpr MenuRow kTreeMemoRows[] = {
-    {0, kCmdNewFolder, 0, 137},
-    {1, kCmdCut, 0, 138},
-    {2, kCmdCopy, 0, 139},
-    {3, kCmdPaste, 0, 140},
+    {0, kCmdNewFolder, 0, kMsgMenuNewFolder},
+    {1, kCmdCut, 0, kMsgMenuCut},
+    {2, kCmdCopy, 0, kMsgMenuCopy},
+    {3, kCmdPaste, 0, kMsgMenuPaste},
     {4, -1, 0, 0},
-    {5, kCmdRename, 0, 141},
-    {6, kCmdDelete, 0, 142},
+    {5, kCmdRename, 0, kMsgMenuRename},
+    {6, kCmdDelete, 0, kMsgMenuDelete},
     {7, -1, 0, 0},
-    {8, kCmdFind, 0, 143},
-    {9, kCmdFindNext, 0, 144},
-    {10, kCmdFindPrev, 0, 145},
+    {8, kCmdFind, 0, kMsgMenuFind},
+    {9, kCmdFindNext, 0, kMsgMenuFindNext},
+    {10, kCmdFindPrev, 0, kMsgMenuFindPrev},
     {11, -1, 0, 0},
-    {12, kCmdQuickFilter, 0, 146},
-    {14, kCmdEncrypt, 0, 147},
-    {15, kCmdDecrypt, 0, 148},
+    {12, kCmdQuickFilter, 0, kMsgMenuQuickFilter},
+    {14, kCmdEncrypt, 0, kMsgMenuEncrypt},
+    {15, kCmdDecrypt, 0, kMsgMenuDecrypt},
 };
 constexpr MenuRow kTreeToolRows[] = {
-    {0, kCmdExit, 0, 150},          {2, kCmdAbout, 0, 151},      {3, kCmdOptions, 0, 152},
-    {4, kCmdVirtualFolder, 0, 153}, {5, kCmdForgetPass, 0, 154},
+    {0, kCmdExit, 0, kMsgMenuExit},
+    {2, kCmdAbout, 0, kMsgMenuAbout},
+    {3, kCmdOptions, 0, kMsgMenuOptions},
+    {4, kCmdVirtualFolder, 0, kMsgMenuVirtualFolder},
+    {5, kCmdForgetPass, 0, kMsgMenuForgetPass},
 };
 constexpr MenuRow kBookmarkRows[] = {
-    {0, kCmdAddBookmark, 0, 280},
-    {1, kCmdEditBookmark, 0, 281},
+    {0, kCmdAddBookmark, 0, kMsgMenuAddBookmark},
+    {1, kCmdEditBookmark, 0, kMsgMenuEditBookmark},
 };
 constexpr MenuRow kEditorEditRows[] = {
-    {0, kCmdCut, 0, 138},       {1, kCmdCopy, 0, 139},
-    {2, kCmdPaste, 0, 140},     {3, -1, 0, 0},
-    {4, kCmdSelectAll, 0, 149}, {6, kCmdFind, 0, 143},
-    {7, kCmdFindNext, 0, 144},  {8, kCmdFindPrev, 0, 145},
+    {0, kCmdCut, 0, kMsgMenuCut},
+    {1, kCmdCopy, 0, kMsgMenuCopy},
+    {2, kCmdPaste, 0, kMsgMenuPaste},
+    {3, -1, 0, 0},
+    {4, kCmdSelectAll, 0, kMsgMenuSelectAll},
+    {6, kCmdFind, 0, kMsgMenuFind},
+    {7, kCmdFindNext, 0, kMsgMenuFindNext},
+    {8, kCmdFindPrev, 0, kMsgMenuFindPrev},
 };
 constexpr MenuRow kEditorToolRows[] = {
-    {0, kCmdWrapText, kMenuChecked, 155},
-    {2, kCmdAbout, 0, 151},
-    {3, kCmdExit, 0, 150},
+    {0, kCmdWrapText, kMenuChecked, kMsgMenuWrapText},
+    {2, kCmdAbout, 0, kMsgMenuAbout},
+    {3, kCmdExit, 0, kMsgMenuExit},
 };
 
 // The tree's tap-and-hold menu before the extras go in.
 constexpr MenuRow kTreeContextRows[] = {
-    {0, kCmdCut, 0, 138},
-    {1, kCmdCopy, 0, 139},
-    {2, kCmdPaste, 0, 140},
+    {0, kCmdCut, 0, kMsgMenuCut},
+    {1, kCmdCopy, 0, kMsgMenuCopy},
+    {2, kCmdPaste, 0, kMsgMenuPaste},
     {3, -1, 0, 0},
-    {4, kCmdEncrypt, 0, 147},
-    {5, kCmdDecrypt, 0, 148},
+    {4, kCmdEncrypt, 0, kMsgMenuEncrypt},
+    {5, kCmdDecrypt, 0, kMsgMenuDecrypt},
     {6, -1, 0, 0},
-    {7, kCmdFind, 0, 143},
+    {7, kCmdFind, 0, kMsgMenuFind},
     {8, -1, 0, 0},
-    {9, kCmdNewFolder, 0, 137},
+    {9, kCmdNewFolder, 0, kMsgMenuNewFolder},
     {10, -1, 0, 0},
-    {11, kCmdDelete, 0, 142},
-    {12, kCmdRename, 0, 141},
+    {11, kCmdDelete, 0, kMsgMenuDelete},
+    {12, kCmdRename, 0, kMsgMenuRename},
     {13, -1, 0, 0},
-    {14, kCmdJumpToOriginal, 0, 189},
+    {14, kCmdJumpToOriginal, 0, kMsgMenuJumpToOriginal},
 };
 constexpr MenuRow kEditorContextRows[] = {
-    {0, kCmdCut, 0, 138}, {1, kCmdCopy, 0, 139},      {2, kCmdPaste, 0, 140},
-    {3, -1, 0, 0},        {4, kCmdInsertDate1, 0, 5}, {5, kCmdInsertDate2, 0, 6},
+    {0, kCmdCut, 0, kMsgMenuCut},
+    {1, kCmdCopy, 0, kMsgMenuCopy},
+    {2, kCmdPaste, 0, kMsgMenuPaste},
+    {3, -1, 0, 0},
+    {4, kCmdInsertDate1, 0, kMsgInsertDate1},
+    {5, kCmdInsertDate2, 0, kMsgInsertDate2},
 };
 
 template <std::size_t N>
@@ -227,11 +246,11 @@ void MenuBar::Create(QWidget* container) {
   Fill(bookmarkMenu_, kBookmarkRows);
 
   QAction* newButton = AddImageButton(treeBar_, kCmdNewMemo, 2, true);
-  newButton->setToolTip(ToQ(Msg(2)));
-  AddMenuButton(treeBar_, kCmdMemoMenu, 134, treeMemoMenu_);
+  newButton->setToolTip(ToQ(Msg(kMsgNewMemo)));
+  AddMenuButton(treeBar_, kCmdMemoMenu, kMsgMemoMenu, treeMemoMenu_);
   QToolButton* bookmarks = AddMenuButton(treeBar_, kCmdBookmarkMenu, 0, bookmarkMenu_);
   bookmarks->setIcon(BarImage(11));
-  AddMenuButton(treeBar_, kCmdTreeToolMenu, 135, treeToolMenu_);
+  AddMenuButton(treeBar_, kCmdTreeToolMenu, kMsgToolMenu, treeToolMenu_);
   treeBar_->addSeparator();
   AddImageButton(treeBar_, kCmdFind, 9, true);
   AddImageButton(treeBar_, kCmdFindPrev, 7, false);
@@ -247,13 +266,13 @@ void MenuBar::Create(QWidget* container) {
   Fill(editorEditMenu_, kEditorEditRows);
   Fill(editorToolMenu_, kEditorToolRows);
 
-  AddImageButton(editorBar_, kCmdReturnList, 0, true)->setToolTip(ToQ(Msg(3)));
-  AddImageButton(editorBar_, kCmdSave, 5, true)->setToolTip(ToQ(Msg(4)));
-  AddMenuButton(editorBar_, kCmdMemoMenu, 136, editorEditMenu_);
-  AddMenuButton(editorBar_, kCmdEditorToolMenu, 135, editorToolMenu_);
+  AddImageButton(editorBar_, kCmdReturnList, 0, true)->setToolTip(ToQ(Msg(kMsgReturnToList)));
+  AddImageButton(editorBar_, kCmdSave, 5, true)->setToolTip(ToQ(Msg(kMsgSave)));
+  AddMenuButton(editorBar_, kCmdMemoMenu, kMsgEditMenu, editorEditMenu_);
+  AddMenuButton(editorBar_, kCmdEditorToolMenu, kMsgToolMenu, editorToolMenu_);
   editorBar_->addSeparator();
-  AddImageButton(editorBar_, kCmdInsertDate1, 3, true)->setToolTip(ToQ(Msg(5)));
-  AddImageButton(editorBar_, kCmdInsertDate2, 4, true)->setToolTip(ToQ(Msg(6)));
+  AddImageButton(editorBar_, kCmdInsertDate1, 3, true)->setToolTip(ToQ(Msg(kMsgInsertDate1)));
+  AddImageButton(editorBar_, kCmdInsertDate2, 4, true)->setToolTip(ToQ(Msg(kMsgInsertDate2)));
   editorBar_->addSeparator();
   AddImageButton(editorBar_, kCmdFindPrev, 7, false);
   AddImageButton(editorBar_, kCmdFindNext, 8, false);
@@ -284,9 +303,9 @@ void MenuBar::ShowEditorBar() {
   if (treeBar_) treeBar_->hide();
   if (auto* tool =
           editorBar_->findChild<QToolButton*>(QStringLiteral("c%1").arg(kCmdEditorToolMenu)))
-    tool->setText(ToQ(Msg(135)));
+    tool->setText(ToQ(Msg(kMsgToolMenu)));
   if (auto* edit = editorBar_->findChild<QToolButton*>(QStringLiteral("c%1").arg(kCmdMemoMenu)))
-    edit->setText(ToQ(Msg(136)));
+    edit->setText(ToQ(Msg(kMsgEditMenu)));
 }
 
 bool MenuBar::TreeBarVisible() const { return treeBar_ && !treeBar_->isHidden(); }

@@ -20,7 +20,7 @@ constexpr int kPollMs = 10;
 
 WorkProgressDialog::WorkProgressDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::Dialog122) {
   ui_->setupUi(this);
-  SetDialogItemText(this, IDCANCEL, Msg(191));
+  SetDialogItemText(this, IDCANCEL, Msg(kMsgCancel));
   connect(ui_->c2, &QPushButton::clicked, this, &WorkProgressDialog::reject);
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, &WorkProgressDialog::Poll);
@@ -87,7 +87,7 @@ void WorkProgressDialog::Poll() {
 void WorkProgressDialog::reject() {
   if (cancelPressed_ || finished_.load()) return;
   cancelPressed_ = true;
-  SetDialogItemText(this, kTextId, Msg(79));
+  SetDialogItemText(this, kTextId, Msg(kMsgWaitAMoment));
   ui_->c2->setEnabled(false);
   // The wait goes on in the dialog's loop, not in a join here: the worker
   // may be waiting for this thread (a password prompt) and would never end.

@@ -50,11 +50,13 @@ bool VFAgeFilter::WriteEndTag(DiskFile& file) const {
   return next_ ? next_->WriteEndTag(file) : true;
 }
 
-const char16_t* VFAgeFilter::KindLabel() const { return MessageTable::Instance().Get(96); }
+const char16_t* VFAgeFilter::KindLabel() const {
+  return MessageTable::Instance().Get(kMsgAgeFilterKind);
+}
 
 bool VFAgeFilter::ConditionLabel(std::u16string& text) const {
-  text =
-      FormatW(Msg(newer_ ? 99 : 100), {static_cast<long long>(static_cast<std::int32_t>(days_))});
+  text = FormatW(Msg(newer_ ? kMsgNewerThanDays : kMsgOlderThanDays),
+                 {static_cast<long long>(static_cast<std::int32_t>(days_))});
   return true;
 }
 

@@ -43,10 +43,12 @@ bool VFCountLimit::WriteEndTag(DiskFile& file) const {
   return next_ ? next_->WriteEndTag(file) : true;
 }
 
-const char16_t* VFCountLimit::KindLabel() const { return MessageTable::Instance().Get(95); }
+const char16_t* VFCountLimit::KindLabel() const {
+  return MessageTable::Instance().Get(kMsgCountLimitKind);
+}
 
 bool VFCountLimit::ConditionLabel(std::u16string& text) const {
-  text = FormatW(Msg(98), {static_cast<long long>(static_cast<std::int32_t>(limit_))});
+  text = FormatW(Msg(kMsgItemCount), {static_cast<long long>(static_cast<std::int32_t>(limit_))});
   return true;
 }
 

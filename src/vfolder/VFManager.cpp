@@ -69,7 +69,7 @@ std::u16string VFManager::FilePath() const {
 
 std::u16string VFManager::NextName() {
   ++counter_;
-  return FormatW(u"%s%03d", {Msg(84), static_cast<long long>(counter_)});
+  return FormatW(u"%s%03d", {Msg(kMsgGrepResult), static_cast<long long>(counter_)});
 }
 
 VFDefinition* VFManager::CreateFromSearch(std::u16string_view folder, std::u16string_view pattern,

@@ -145,7 +145,9 @@ bool VFPatternFilter::WriteEndTag(DiskFile& file) const {
   return next_ ? next_->WriteEndTag(file) : true;
 }
 
-const char16_t* VFPatternFilter::KindLabel() const { return MessageTable::Instance().Get(94); }
+const char16_t* VFPatternFilter::KindLabel() const {
+  return MessageTable::Instance().Get(kMsgFindFilterKind);
+}
 
 bool VFPatternFilter::ConditionLabel(std::u16string& text) const {
   text = pattern_;
@@ -166,7 +168,7 @@ bool VFPatternFilter::EditSettings(void* parent) {
   if (!dialogs.editPattern(parent, settings)) return false;
   if (!Init(settings.pattern, settings.caseSensitive, settings.includeEncrypted,
             settings.fileNameOnly, settings.invert, passwordManager_)) {
-    ShowMessageBox(Msg(110), u"Nerlo", MB_OK | MB_ICONWARNING);
+    ShowMessageBox(Msg(kMsgPatternFailed), u"Nerlo", MB_OK | MB_ICONWARNING);
     return false;
   }
   return true;

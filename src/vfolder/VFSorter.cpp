@@ -61,7 +61,7 @@ bool SortKindFromKeyword(std::u16string_view keyword, SortKind& kind) {
 }
 
 const char16_t* SortKindText(int kind) {
-  return IsValidSortKind(kind) ? MessageTable::Instance().Get(100 + kind) : nullptr;
+  return IsValidSortKind(kind) ? MessageTable::Instance().Get(kMsgSortFirst + kind - 1) : nullptr;
 }
 
 bool VFSorter::Init(int kind) {
@@ -126,7 +126,7 @@ bool VFSorter::WriteEndTag(DiskFile& file) const {
   return next_ ? next_->WriteEndTag(file) : true;
 }
 
-const char16_t* VFSorter::KindLabel() const { return MessageTable::Instance().Get(97); }
+const char16_t* VFSorter::KindLabel() const { return MessageTable::Instance().Get(kMsgSortKind); }
 
 bool VFSorter::ConditionLabel(std::u16string& text) const {
   const char16_t* label = SortKindText(kind_);

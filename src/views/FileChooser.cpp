@@ -30,9 +30,9 @@ class ChooserDialog : public QDialog {
                 std::u16string_view pattern)
       : QDialog(owner), images_(images), pattern_(ToQ(pattern)) {
     ui_.setupUi(this);
-    setWindowTitle(ToQ(Msg(196)));
-    ui_.c1->setText(ToQ(Msg(190)));
-    ui_.c2->setText(ToQ(Msg(191)));
+    setWindowTitle(ToQ(Msg(kMsgSelectFile)));
+    ui_.c1->setText(ToQ(Msg(kMsgOk)));
+    ui_.c2->setText(ToQ(Msg(kMsgCancel)));
     tree_ = ui_.c1004;
     tree_->clear();
     auto* root = new QTreeWidgetItem(QStringList(QStringLiteral("\\")));

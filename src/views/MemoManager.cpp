@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kMsgKeptReadOnly = 290;  // "This memo holds characters ... read-only ..."
-constexpr int kMsgMemoDamaged = 295;  // "Can't open memo: the file is damaged."
 
 }  // namespace
 
@@ -55,7 +53,8 @@ bool MemoManager::Load(const NoteURI& uri) {
   if (!ok) {
     DWORD code = GetLastError();
     // A damaged file is told apart: asking for the password again would not help.
-    detailsView_->SetMemo(Msg(code == ERROR_FILE_CORRUPT ? kMsgMemoDamaged : 32), 0, true);
+    detailsView_->SetMemo(Msg(code == ERROR_FILE_CORRUPT ? kMsgMemoDamaged : kMsgCantOpenMemo), 0,
+                          true);
     // The message is not the text of the note shown before: kept under that
     // note's location, an edit of it would be saved over that note.
     detailsView_->SetLocation(static_cast<const char16_t*>(nullptr));
@@ -136,7 +135,8 @@ bool MemoManager::Save(int* answer, bool createAnew) {
     if (Property::Instance().disableSaveDlg) {
       *answer = IDOK;
     } else {
-      *answer = ModalMessageBox(selectView_, Msg(30), Msg(31), MB_YESNOCANCEL | MB_ICONQUESTION);
+      *answer = ModalMessageBox(selectView_, Msg(kMsgMemoModified), Msg(kMsgConfirm),
+                                MB_YESNOCANCEL | MB_ICONQUESTION);
       if (*answer == IDNO || *answer == IDCANCEL) return true;
     }
   }

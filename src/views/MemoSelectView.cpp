@@ -91,11 +91,11 @@ ViewHost* MemoSelectView::Host() const { return memoManager_ ? memoManager_->Hos
 
 bool MemoSelectView::Init(VFManager* vfManager) {
   DeleteAllItems();
-  noteRoot_ = InsertContainerItem(nullptr, Msg(7), new TreeViewFolderItem, true);
+  noteRoot_ = InsertContainerItem(nullptr, Msg(kMsgRoot), new TreeViewFolderItem, true);
   if (!noteRoot_) return false;
   ExpandNode(noteRoot_);
-  virtualRoot_ =
-      InsertContainerItem(nullptr, Msg(68), new TreeViewVirtualFolderRoot(vfManager), true);
+  virtualRoot_ = InsertContainerItem(nullptr, Msg(kMsgSearchResult),
+                                     new TreeViewVirtualFolderRoot(vfManager), true);
   return virtualRoot_ != nullptr;
 }
 
@@ -331,13 +331,15 @@ void MemoSelectView::SelectNode(TreeNode node) {
 void MemoSelectView::EncryptItem(TreeViewItem* item) {
   if (!item || !item->IsOperationEnabled(this, kOpEncrypt)) return;
   if (!item->Encrypt(memoManager_, this))
-    ModalMessageBox(this, FormatW(Msg(47), {GetLastError()}), kCaptionError, MB_ICONERROR);
+    ModalMessageBox(this, FormatW(Msg(kMsgEncryptFailed), {GetLastError()}), kCaptionError,
+                    MB_ICONERROR);
 }
 
 void MemoSelectView::DecryptItem(TreeViewItem* item) {
   if (!item || !item->IsOperationEnabled(this, kOpDecrypt)) return;
   if (!item->Decrypt(memoManager_, this))
-    ModalMessageBox(this, FormatW(Msg(48), {GetLastError()}), kCaptionError, MB_ICONERROR);
+    ModalMessageBox(this, FormatW(Msg(kMsgDecryptFailed), {GetLastError()}), kCaptionError,
+                    MB_ICONERROR);
 }
 
 void MemoSelectView::DeleteItemCommand(TreeViewItem* item) {

@@ -32,13 +32,13 @@ void MemoSelectView::Paste() {
     if (clipboardItem_->Move(memoManager_, this, errorText)) {
       DeleteItem(source);
     } else {
-      ModalMessageBox(this, errorText.empty() ? std::u16string(Msg(49)) : errorText, kCaptionError,
-                      MB_ICONERROR);
+      ModalMessageBox(this, errorText.empty() ? std::u16string(Msg(kMsgMoveFailed)) : errorText,
+                      kCaptionError, MB_ICONERROR);
     }
   } else {
     if (!clipboardItem_->Copy(memoManager_, this, errorText)) {
-      ModalMessageBox(this, errorText.empty() ? std::u16string(Msg(50)) : errorText, kCaptionError,
-                      MB_ICONERROR);
+      ModalMessageBox(this, errorText.empty() ? std::u16string(Msg(kMsgCopyFailed)) : errorText,
+                      kCaptionError, MB_ICONERROR);
     }
   }
 }

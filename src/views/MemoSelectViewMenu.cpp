@@ -107,7 +107,7 @@ void MemoSelectView::RunContextCommand(TreeNode node, int command) {
       if (memoManager_ && item->IsOperationEnabled(this, kOpNewFolder)) {
         ModalScope modal;
         if (!memoManager_->NewFolder(this, item))
-          ModalMessageBox(this, Msg(17), kCaptionError, MB_ICONERROR);
+          ModalMessageBox(this, Msg(kMsgCreateFolderFailed), kCaptionError, MB_ICONERROR);
       }
       break;
     case kCmdCopy:

@@ -9,9 +9,9 @@
 
 NewFolderDialog::NewFolderDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::Dialog110) {
   ui_->setupUi(this);
-  setWindowTitle(ToQ(Msg(229)));
-  ui_->c1->setText(ToQ(Msg(190)));
-  ui_->c2->setText(ToQ(Msg(191)));
+  setWindowTitle(ToQ(Msg(kMsgNewFolder)));
+  ui_->c1->setText(ToQ(Msg(kMsgOk)));
+  ui_->c2->setText(ToQ(Msg(kMsgCancel)));
   ui_->c1008->clear();
   ui_->c1008->setMaxLength(259);
   connect(ui_->c1, &QPushButton::clicked, this, &NewFolderDialog::OnOk);

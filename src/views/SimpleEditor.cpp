@@ -405,9 +405,9 @@ bool SimpleEditor::Search(bool fromTop, bool forward, bool showMessage) {
   } else if (status == MatchStatus::kTooComplex) {
     // Not "String not found": the note may hold a match the search gave up
     // on.
-    ModalMessageBox(active_, Msg(288), kCaptionNerlo, MB_ICONWARNING);
+    ModalMessageBox(active_, Msg(kMsgPatternTooComplex), kCaptionNerlo, MB_ICONWARNING);
   } else if (showMessage) {
-    ModalMessageBox(active_, Msg(51), kCaptionNerlo, MB_ICONINFORMATION);
+    ModalMessageBox(active_, Msg(kMsgStringNotFound), kCaptionNerlo, MB_ICONINFORMATION);
   }
   WipeString(bytes);
   return found;
@@ -422,7 +422,7 @@ bool SimpleEditor::InsertDateStamp(int which) {
   GetLocalTime(&now);
   std::u16string stamp;
   if (!FormatDateStamp(stamp, which == 1 ? p.dateFormat1 : p.dateFormat2, folder, now)) {
-    ModalMessageBox(active_, Msg(65), kCaptionError, MB_ICONERROR);
+    ModalMessageBox(active_, Msg(kMsgGetDateFormatFailed), kCaptionError, MB_ICONERROR);
     return false;
   }
   active_->textCursor().insertText(ToWidgetText(stamp));

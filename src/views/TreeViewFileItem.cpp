@@ -107,17 +107,18 @@ bool TreeViewFileItem::Rename(MemoManager* manager, MemoSelectView* view,
   DWORD code = GetLastError();
   switch (code) {
     case ERROR_ALREADY_EXISTS:
-      ModalMessageBox(view, Msg(58), kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(kMsgSameFileName), kCaptionNerlo, MB_ICONWARNING);
       break;
     case ERROR_NO_DATA:
-      ModalMessageBox(view, Msg(57), kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(kMsgNoFileName), kCaptionNerlo, MB_ICONWARNING);
       break;
     case kErrorRandomNameRename:
       // A note under a random name keeps its name: nothing changed, and the
       // label goes back to the headline it really has.
       break;
     default:
-      ModalMessageBox(view, FormatW(Msg(59), {code}), kCaptionNerlo, MB_ICONERROR);
+      ModalMessageBox(view, FormatW(Msg(kMsgRenameFileFailed), {code}), kCaptionNerlo,
+                      MB_ICONERROR);
       break;
   }
   SetLastError(code);
@@ -126,11 +127,13 @@ bool TreeViewFileItem::Rename(MemoManager* manager, MemoSelectView* view,
 
 bool TreeViewFileItem::Delete(MemoManager* manager, MemoSelectView* view) {
   (void)view;
-  if (ModalMessageBox(view, Msg(52), Msg(53), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  if (ModalMessageBox(view, Msg(kMsgDeleteMemoQuestion), Msg(kMsgDeleteMemo),
+                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
   if (TwoPanes(manager) && manager->IsCurrentNote(location_.View())) manager->Clear();
   URIOption option;
   if (!Repository::Instance().Delete(location_, option)) {
-    ModalMessageBox(view, Msg(54), kCaptionError, MB_ICONERROR);
+    ModalMessageBox(view, Msg(kMsgDeleteMemoFailed), kCaptionError, MB_ICONERROR);
     return false;
   }
   return true;
@@ -148,9 +151,11 @@ bool TreeViewFileItem::ChangeEncryption(MemoManager* manager, MemoSelectView* vi
   if (!Repository::Instance().SetOption(location_, option)) {
     DWORD code = GetLastError();
     if (code == kErrorSourceLeftBehind) {
-      ModalMessageBox(view, Msg(encrypt ? 55 : 56), kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(encrypt ? kMsgPlainLeftBehind : kMsgCryptedLeftBehind),
+                      kCaptionNerlo, MB_ICONWARNING);
     } else {
-      ModalMessageBox(view, Msg(encrypt ? 72 : 76), kCaptionNerlo, MB_ICONERROR);
+      ModalMessageBox(view, Msg(encrypt ? kMsgSomeNotEncrypted : kMsgSomeNotDecrypted),
+                      kCaptionNerlo, MB_ICONERROR);
     }
     SetLastError(code);
     return false;

@@ -78,7 +78,8 @@ bool TreeViewFolderItem::CopyOrMove(MemoManager* manager, MemoSelectView* view,
   const bool ok =
       move ? repository.Move(source, dest, option) : repository.Copy(source, dest, option);
   if (!ok) {
-    if (GetLastError() == kErrorDestinationInsideSource) errorText.assign(Msg(113));
+    if (GetLastError() == kErrorDestinationInsideSource)
+      errorText.assign(Msg(kMsgDestinationInSource));
     return false;
   }
   if (move && manager) manager->ClearIfInside(source.View());
@@ -112,11 +113,12 @@ bool TreeViewFolderItem::Rename(MemoManager* manager, MemoSelectView* view,
   if (!Repository::Instance().Rename(uri, newName, option)) {
     DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS) {
-      ModalMessageBox(view, Msg(63), kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(kMsgSameFolderName), kCaptionNerlo, MB_ICONWARNING);
     } else if (code == ERROR_NO_DATA) {
-      ModalMessageBox(view, Msg(62), kCaptionNerlo, MB_ICONWARNING);
+      ModalMessageBox(view, Msg(kMsgNoFolderName), kCaptionNerlo, MB_ICONWARNING);
     } else {
-      ModalMessageBox(view, FormatW(Msg(64), {code}), kCaptionNerlo, MB_ICONERROR);
+      ModalMessageBox(view, FormatW(Msg(kMsgRenameFolderFailed), {code}), kCaptionNerlo,
+                      MB_ICONERROR);
     }
     return false;
   }
@@ -126,7 +128,9 @@ bool TreeViewFolderItem::Rename(MemoManager* manager, MemoSelectView* view,
 
 bool TreeViewFolderItem::Delete(MemoManager* manager, MemoSelectView* view) {
   if (IsNoteRoot()) return false;
-  if (ModalMessageBox(view, Msg(60), Msg(61), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+  if (ModalMessageBox(view, Msg(kMsgDeleteFolderQuestion), Msg(kMsgDeleteFolder),
+                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
   if (!CloseOpenNote(manager)) return false;
   NoteURI uri;
   if (!LocateAndCollapse(view, GetItemHandle(), uri)) return false;
@@ -134,16 +138,16 @@ bool TreeViewFolderItem::Delete(MemoManager* manager, MemoSelectView* view) {
   if (!Repository::Instance().Delete(uri, option)) {
     switch (GetLastError()) {
       case kErrorForeignFile:
-        ModalMessageBox(view, Msg(26), kCaptionNerlo, MB_ICONWARNING);
+        ModalMessageBox(view, Msg(kMsgFilesNotMemos), kCaptionNerlo, MB_ICONWARNING);
         break;
       case kErrorRemoveFileFailed:
-        ModalMessageBox(view, Msg(27), kCaptionNerlo, MB_ICONERROR);
+        ModalMessageBox(view, Msg(kMsgRemoveFileFailed), kCaptionNerlo, MB_ICONERROR);
         break;
       case kErrorRemoveDirectoryFailed:
-        ModalMessageBox(view, Msg(25), kCaptionNerlo, MB_ICONERROR);
+        ModalMessageBox(view, Msg(kMsgRemoveDirectoryFailed), kCaptionNerlo, MB_ICONERROR);
         break;
       default:
-        ModalMessageBox(view, Msg(54), kCaptionNerlo, MB_ICONERROR);
+        ModalMessageBox(view, Msg(kMsgDeleteMemoFailed), kCaptionNerlo, MB_ICONERROR);
         break;
     }
     return false;
@@ -155,7 +159,8 @@ bool TreeViewFolderItem::Delete(MemoManager* manager, MemoSelectView* view) {
 bool TreeViewFolderItem::ChangeEncryption(MemoManager* manager, MemoSelectView* view,
                                           bool encrypt) {
   if (IsNoteRoot()) return true;
-  if (ModalMessageBox(view, Msg(encrypt ? 69 : 73), Msg(encrypt ? 70 : 74),
+  if (ModalMessageBox(view, Msg(encrypt ? kMsgEncryptFolderQuestion : kMsgDecryptFolderQuestion),
+                      Msg(encrypt ? kMsgEncryptFiles : kMsgDecryptFiles),
                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
     return true;
   }
@@ -170,11 +175,12 @@ bool TreeViewFolderItem::ChangeEncryption(MemoManager* manager, MemoSelectView* 
   }
   DWORD code = GetLastError();
   if (code == kErrorNoPassword) {
-    ModalMessageBox(view, Msg(42), kCaptionNerlo, MB_ICONINFORMATION);
+    ModalMessageBox(view, Msg(kMsgGetPasswordFailed), kCaptionNerlo, MB_ICONINFORMATION);
     return true;
   }
   if (manager) manager->ClearIfInside(uri.View());
-  ModalMessageBox(view, Msg(encrypt ? 72 : 76), kCaptionNerlo, MB_ICONERROR);
+  ModalMessageBox(view, Msg(encrypt ? kMsgSomeNotEncrypted : kMsgSomeNotDecrypted), kCaptionNerlo,
+                  MB_ICONERROR);
   SetLastError(code);
   return false;
 }

@@ -34,8 +34,6 @@ bool TreeViewVirtualFolder::GetLocationPart(MemoSelectView* view, std::u16string
 
 namespace {
 
-constexpr int kMsgPatternTooComplex = 288;  // "Pattern too complex. Search stopped."
-
 // The password manager the chain's pattern stages read encrypted notes
 // with; null when no stage reads any.
 PasswordManager* ChainPasswords(const VFStream& head) {

@@ -48,9 +48,9 @@ void EmptyField(QLineEdit* field) {
 PasswordDialog::PasswordDialog(bool confirm, QWidget* parent)
     : QDialog(parent), ui_(new Ui::Dialog105), confirm_(confirm) {
   ui_->setupUi(this);
-  setWindowTitle(ToQ(Msg(230)));
-  ui_->c1->setText(ToQ(Msg(190)));
-  ui_->c2->setText(ToQ(Msg(191)));
+  setWindowTitle(ToQ(Msg(kMsgPassword)));
+  ui_->c1->setText(ToQ(Msg(kMsgOk)));
+  ui_->c2->setText(ToQ(Msg(kMsgCancel)));
   EmptyFields();
   ui_->c1006->setEnabled(confirm);
   ui_->c1006->setReadOnly(!confirm);
@@ -82,7 +82,7 @@ void PasswordDialog::OnOk() {
     if (!same) {
       // The fields stay as they are: their text is not overwritten.
       DropCopy(first);
-      ModalMessageBox(this, Msg(22), u"Warning", MB_OK | MB_ICONWARNING);
+      ModalMessageBox(this, Msg(kMsgPasswordsDiffer), u"Warning", MB_OK | MB_ICONWARNING);
       return;
     }
   }

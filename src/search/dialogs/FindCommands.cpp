@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::u16string_view kCaption = u"Nerlo";
 constexpr std::u16string_view kNoteRepository = u"default";
-constexpr int kMsgPatternTooComplex = 288;  // "Pattern too complex. Search stopped."
 
 // The editor's own search, with or without its not-found message.
 bool SearchEditor(MemoManager& manager, bool fromTop, bool forward, bool showMessage) {
@@ -74,7 +73,7 @@ void Find(FindHost& host) {
   if (!engine->Prepare(options.text, options.caseSensitive, errorText)) {
     // The library's own words; the engine of the previous Find stays.
     std::u16string text = ConvertToWide(errorText);
-    if (text.empty()) text = std::u16string(Msg(21));
+    if (text.empty()) text = std::u16string(Msg(kMsgNotEnoughMemory));
     ModalMessageBox(host.DialogOwner(), text, kCaption, MB_ICONWARNING);
     return;
   }
@@ -130,7 +129,7 @@ int SearchTree(FindHost& host, bool forward, bool skipFirst) {
       break;
     case WalkResult::kNotFound:
       // The selection stays where it was.
-      ModalMessageBox(host.DialogOwner(), Msg(51), kCaption, MB_ICONINFORMATION);
+      ModalMessageBox(host.DialogOwner(), Msg(kMsgStringNotFound), kCaption, MB_ICONINFORMATION);
       break;
     case WalkResult::kError: {
       // A pattern the search gave up on is no failure to read the note: the
@@ -138,14 +137,14 @@ int SearchTree(FindHost& host, bool forward, bool skipFirst) {
       const std::u16string text =
           outcome.error == kErrorPatternTooComplex
               ? std::u16string(Msg(kMsgPatternTooComplex))
-              : FormatW(Msg(80), {static_cast<unsigned long>(outcome.error)});
+              : FormatW(Msg(kMsgSearchFailed), {static_cast<unsigned long>(outcome.error)});
       tree->ShowItemByPath(outcome.reachedPath, true, true);
       ModalMessageBox(host.DialogOwner(), text, kCaption, MB_ICONERROR);
       break;
     }
     case WalkResult::kCancelled:
       tree->ShowItemByPath(outcome.reachedPath, true, true);
-      ModalMessageBox(host.DialogOwner(), Msg(81), kCaption, MB_ICONINFORMATION);
+      ModalMessageBox(host.DialogOwner(), Msg(kMsgSearchCanceled), kCaption, MB_ICONINFORMATION);
       break;
   }
   return static_cast<int>(outcome.result);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
 #include "ui/ModalMessageBox.h"
@@ -20,13 +21,13 @@ namespace {
 constexpr std::u16string_view kHistoryValue = u"SearchHistory";
 
 constexpr DialogTextPair kTexts[] = {
-    {FindDialog::kLabelId, 254},
-    {FindDialog::kCaseSensitiveId, 208},
-    {FindDialog::kIncludeEncryptedId, 209},
-    {FindDialog::kFileNameId, 210},
-    {FindDialog::kDirectionGroupId, 255},
-    {FindDialog::kUpId, 256},
-    {FindDialog::kDownId, 257},
+    {FindDialog::kLabelId, kMsgFindStringLabel},
+    {FindDialog::kCaseSensitiveId, kMsgCaseSensitive},
+    {FindDialog::kIncludeEncryptedId, kMsgIncludeEncrypted},
+    {FindDialog::kFileNameId, kMsgFindFileName},
+    {FindDialog::kDirectionGroupId, kMsgDirection},
+    {FindDialog::kUpId, kMsgUp},
+    {FindDialog::kDownId, kMsgDown},
 };
 
 bool IsChecked(QDialog* dialog, int id) {
@@ -59,7 +60,7 @@ int FindDialog::Run(QWidget* owner) {
 }
 
 void FindDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, 253, kTexts);
+  SetDialogTexts(dialog, kMsgSearchCaption, kTexts);
   if (auto* combo = DialogItemAs<QComboBox>(dialog, kComboId)) {
     LoadHistory(combo, kHistoryValue);
     // What is typed stays as typed: Qt's completer would otherwise turn "A"

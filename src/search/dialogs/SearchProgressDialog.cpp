@@ -45,7 +45,7 @@ SearchProgressDialog::SearchProgressDialog(TreeSearch& search, QWidget* parent)
     : QDialog(parent), ui_(new Ui::Dialog122), search_(search) {
   ui_->setupUi(this);
   // The caption stays the template's; the button text is the message table's.
-  SetDialogItemText(this, IDCANCEL, Msg(191));
+  SetDialogItemText(this, IDCANCEL, Msg(kMsgCancel));
   connect(ui_->c2, &QPushButton::clicked, this, &SearchProgressDialog::reject);
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, &SearchProgressDialog::PollWorker);
@@ -122,7 +122,7 @@ void SearchProgressDialog::OnWorkerDone() {
 void SearchProgressDialog::reject() {
   if (cancelPressed_ || workerDone_) return;
   cancelPressed_ = true;
-  SetDialogItemText(this, kTextId, Msg(79));
+  SetDialogItemText(this, kTextId, Msg(kMsgWaitAMoment));
   ui_->c2->setEnabled(false);
   search_.cancel.store(true);
   // The wait for the worker goes on in the dialog's loop rather than in a

@@ -2,6 +2,7 @@
 
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
+#include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/PageControls.h"
 #include "ui/ModalDialog.h"
@@ -18,8 +19,9 @@ constexpr int kDisableExtraActionBox = 1037;
 }  // namespace
 
 void AppButtonPage::OnInit(QWidget* page) {
-  static constexpr DialogTextPair kTexts[] = {{1021, 258}, {1023, 259}, {1024, 260}, {1022, 261},
-                                              {1025, 262}, {1075, 263}, {1037, 264}};
+  static constexpr DialogTextPair kTexts[] = {
+      {1021, kMsgButton1}, {1023, kMsgButton2},       {1024, kMsgButton3},      {1022, kMsgButton4},
+      {1025, kMsgButton5}, {1075, kMsgAppButtonHint}, {1037, kMsgNoCloseOnEdit}};
   SetDialogTexts(page, -1, kTexts);
   const Property* p = GetProperty();
   for (int i = 0; i < 5; ++i) SetChecked(page, kAppButtonBoxes[i], p->appButton[i] != 0);

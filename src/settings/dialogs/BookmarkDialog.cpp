@@ -34,13 +34,16 @@ int FirstSelectedRow(const QTreeWidget* list) {
 int BookmarkDialog::Run(QWidget* owner) { return DoModal(kBookmarkDialogId, owner); }
 
 void BookmarkDialog::OnInit(QDialog* dialog) {
-  static constexpr DialogTextPair kTexts[] = {
-      {kBookmarkUp, 193}, {kBookmarkDown, 194}, {kBookmarkDelete, 195}, {1, 190}, {2, 191}};
-  SetDialogTexts(dialog, 192, kTexts);
+  static constexpr DialogTextPair kTexts[] = {{kBookmarkUp, kMsgBookmarkUp},
+                                              {kBookmarkDown, kMsgBookmarkDown},
+                                              {kBookmarkDelete, kMsgBookmarkDelete},
+                                              {1, kMsgOk},
+                                              {2, kMsgCancel}};
+  SetDialogTexts(dialog, kMsgEditBookmarkCaption, kTexts);
   QTreeWidget* list = ListView(dialog);
   if (!list) return;
   list->setColumnCount(2);
-  list->setHeaderLabels({ToQ(Msg(117)), ToQ(Msg(118))});
+  list->setHeaderLabels({ToQ(Msg(kMsgBookmarkName)), ToQ(Msg(kMsgBookmarkPath))});
   list->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
   list->headerItem()->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
   list->header()->setStretchLastSection(false);
@@ -95,7 +98,9 @@ void BookmarkDialog::Move(QDialog* dialog, int step) {
 void BookmarkDialog::DeleteSelected(QDialog* dialog) {
   QTreeWidget* list = ListView(dialog);
   if (!list) return;
-  if (ModalMessageBox(dialog, Msg(120), Msg(119), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (ModalMessageBox(dialog, Msg(kMsgDeleteBookmarksQuestion), Msg(kMsgDeleteBookmarks),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
   qDeleteAll(list->selectedItems());
 }
 

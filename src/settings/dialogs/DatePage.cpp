@@ -4,6 +4,7 @@
 
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
+#include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/PageControls.h"
 #include "ui/ModalDialog.h"
@@ -22,7 +23,8 @@ constexpr int kDateHelpTabStopUnits = 16;
 }  // namespace
 
 void DatePage::OnInit(QWidget* page) {
-  static constexpr DialogTextPair kTexts[] = {{1066, 243}, {1067, 244}, {1032, 67}};
+  static constexpr DialogTextPair kTexts[] = {
+      {1066, kMsgDate1Label}, {1067, kMsgDate2Label}, {1032, kMsgDateFormatHelp}};
   SetDialogTexts(page, -1, kTexts);
   if (auto* help = DialogItemAs<QPlainTextEdit>(page, 1032)) {
     help->setReadOnly(true);

@@ -26,7 +26,10 @@ constexpr std::u16string_view kApplicationPattern = u"*.exe";
 }  // namespace
 
 void ExtAppPage::OnInit(QWidget* page) {
-  static constexpr DialogTextPair kTexts[] = {{1064, 273}, {1065, 274}, {1066, 275}, {1069, 276}};
+  static constexpr DialogTextPair kTexts[] = {{1064, kMsgUseAssociation},
+                                              {1065, kMsgApplication1Label},
+                                              {1066, kMsgApplication2Label},
+                                              {1069, kMsgExtAppCaution}};
   SetDialogTexts(page, -1, kTexts);
   if (auto* note = DialogItemAs<QPlainTextEdit>(page, 1069)) note->setReadOnly(true);
   const Property* p = GetProperty();
@@ -41,8 +44,8 @@ int ExtAppPage::OnCommand(QWidget* page, int controlId, int notifyCode) {
   if (notifyCode != kNotifyClicked || (controlId != 1067 && controlId != 1068)) return 0;
   FileChooser chooser;
   const int field = controlId == 1067 ? 1025 : 1026;
-  if (chooser.Run(page, Msg(277), kApplicationPattern, EditText(page, field, kExtAppLength)) ==
-      IDOK)
+  if (chooser.Run(page, Msg(kMsgChooseApplication), kApplicationPattern,
+                  EditText(page, field, kExtAppLength)) == IDOK)
     SetEditText(page, field, chooser.GetResult());
   return 0;
 }

@@ -89,8 +89,9 @@ QStringList PlainFamilies() {
 }  // namespace
 
 void FontPage::OnInit(QWidget* page) {
-  static constexpr DialogTextPair kTexts[] = {{1064, 239}, {1015, 240}, {1059, 282},
-                                              {1060, 282}, {1065, 241}, {1016, 240}};
+  static constexpr DialogTextPair kTexts[] = {
+      {1064, kMsgTreeFontLabel}, {1015, kMsgUseDefaultFont}, {1059, kMsgUseClearType},
+      {1060, kMsgUseClearType},  {1065, kMsgMemoFontLabel},  {1016, kMsgUseDefaultFont}};
   SetDialogTexts(page, -1, kTexts);
   const QStringList families = PlainFamilies();
   // What "use default" shows: the font the program really uses then.
@@ -151,7 +152,8 @@ bool FontPage::OnApply(QWidget* page) {
       auto* size = DialogItemAs<QComboBox>(page, group.size);
       std::int32_t height = 0;
       if (!size || !ParseFontSize(size->currentText(), &height)) {
-        (void)ModalMessageBox(size, Msg(112), kCaptionNerlo, MB_OK | MB_ICONWARNING);
+        (void)ModalMessageBox(size, Msg(kMsgInvalidFontSize), kCaptionNerlo,
+                              MB_OK | MB_ICONWARNING);
         if (size) size->setFocus(Qt::OtherFocusReason);
         return false;
       }

@@ -47,8 +47,11 @@ bool CreateFolderWithParents(std::u16string_view path) {
 }
 
 void MemoPage::OnInit(QWidget* page) {
-  static constexpr DialogTextPair kTexts[] = {
-      {1045, 234}, {1046, 235}, {1024, 236}, {1047, 237}, {1043, 238}};
+  static constexpr DialogTextPair kTexts[] = {{1045, kMsgRootFolderLabel},
+                                              {1046, kMsgRootFolderHint},
+                                              {1024, kMsgSyncTitle},
+                                              {1047, kMsgSyncTitleHint},
+                                              {1043, kMsgOpenReadOnly}};
   SetDialogTexts(page, -1, kTexts);
   Property* p = GetProperty();
   LimitEditText(page, 1002, kRootTextLength);
@@ -65,7 +68,7 @@ int MemoPage::OnCommand(QWidget* page, int controlId, int notifyCode) {
   FileChooser chooser;
   auto* combo = DialogItemAs<QComboBox>(page, 1002);
   const std::u16string current = combo ? FromQ(combo->currentText()) : std::u16string();
-  if (chooser.Run(page, Msg(38), {}, current) == IDOK) {
+  if (chooser.Run(page, Msg(kMsgChooseFolder), {}, current) == IDOK) {
     if (combo) combo->setEditText(ToQ(chooser.GetResult()));
   }
   return 0;
@@ -85,18 +88,20 @@ bool MemoPage::OnApply(QWidget* page) {
     return false;
   }
   if (text == u"\\") {
-    (void)ModalMessageBox(page, Msg(66), kCaptionNerlo, MB_OK | MB_ICONERROR);
+    (void)ModalMessageBox(page, Msg(kMsgRootIsTop), kCaptionNerlo, MB_OK | MB_ICONERROR);
     combo->setFocus(Qt::OtherFocusReason);
     return false;
   }
   StripTrailingBackslashes(text);
   if (GetFileAttributesW(text) == INVALID_FILE_ATTRIBUTES) {
-    if (ModalMessageBox(page, Msg(36), Msg(37), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+    if (ModalMessageBox(page, Msg(kMsgDirectoryMissingCreate), Msg(kMsgCreateDirectory),
+                        MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
       FocusAndSelect(combo);
       return false;
     }
     if (!CreateFolderWithParents(text)) {
-      (void)ModalMessageBox(page, Msg(28), kCaptionError, MB_OK | MB_ICONERROR);
+      (void)ModalMessageBox(page, Msg(kMsgCreateDirectoryFailed), kCaptionError,
+                            MB_OK | MB_ICONERROR);
       FocusAndSelect(combo);
       return false;
     }

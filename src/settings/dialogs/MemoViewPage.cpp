@@ -2,6 +2,7 @@
 
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
+#include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/PageControls.h"
 #include "ui/ModalDialog.h"
@@ -17,8 +18,10 @@ constexpr std::size_t kTabstopTextLength = 29;
 }  // namespace
 
 void MemoViewPage::OnInit(QWidget* page) {
-  static constexpr DialogTextPair kTexts[] = {{1020, 245}, {1068, 246}, {1071, 247}, {1069, 248},
-                                              {1023, 249}, {1070, 250}, {1076, 283}};
+  static constexpr DialogTextPair kTexts[] = {{1020, kMsgKeepCaret},    {1068, kMsgKeepCaretHint},
+                                              {1071, kMsgTabStopLabel}, {1069, kMsgTabStopHint},
+                                              {1023, kMsgShowTitle},    {1070, kMsgShowTitleHint},
+                                              {1076, kMsgNoSaveDialog}};
   SetDialogTexts(page, -1, kTexts);
   const Property* p = GetProperty();
   SetChecked(page, 1020, p->keepCaret != 0);

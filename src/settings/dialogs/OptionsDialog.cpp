@@ -37,11 +37,12 @@ int ShowOptionsDialog(Property* property, QWidget* owner, std::u16string_view cu
   PropertyPage* const pages[] = {&memo,     &top,    &security,  &font, &date,
                                  &memoView, &extApp, &appButton, &sip};
   const std::u16string oldRoot = property->topDir;
-  const int result = RunPropertySheet(owner, pages, Msg(128));
+  const int result = RunPropertySheet(owner, pages, Msg(kMsgPropertyCaption));
   // A root folder taken from a page that was left before Cancel waits, like
   // every such value, for the next save; the tree is not reloaded then.
   if (result != 1) return 2;
-  if (!property->Save()) (void)ModalMessageBox(nullptr, Msg(46), u"ERROR", MB_OK | MB_ICONERROR);
+  if (!property->Save())
+    (void)ModalMessageBox(nullptr, Msg(kMsgSaveDataFailed), u"ERROR", MB_OK | MB_ICONERROR);
   FollowRootChange(oldRoot, property->topDir);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/MessageIds.h"
 #include "settings/dialogs/PropertyPage.h"
 
 // Page templates (resources/pageNNN.ui).
@@ -25,7 +26,7 @@ constexpr int kSipPageId = 128;
 // "Memo": "TopDir", "KeepTitle", "OpenReadOnly", the "TopDirHistory".
 class MemoPage : public PropertyPage {
  public:
-  explicit MemoPage(Property* property) : PropertyPage(kMemoPageId, 121, property) {}
+  explicit MemoPage(Property* property) : PropertyPage(kMemoPageId, kMsgMemoPage, property) {}
 
  protected:
   void OnInit(QWidget* page) override;
@@ -37,7 +38,7 @@ class MemoPage : public PropertyPage {
 class TopPage : public PropertyPage {
  public:
   TopPage(Property* property, std::u16string_view currentLocation)
-      : PropertyPage(kTopPageId, 127, property), currentLocation_(currentLocation) {}
+      : PropertyPage(kTopPageId, kMsgTopPage, property), currentLocation_(currentLocation) {}
 
  protected:
   void OnInit(QWidget* page) override;
@@ -51,7 +52,8 @@ class TopPage : public PropertyPage {
 // "Security": "PassTimeOut" (1 to 60), "UseSafeFileName".
 class SecurityPage : public PropertyPage {
  public:
-  explicit SecurityPage(Property* property) : PropertyPage(kSecurityPageId, 126, property) {}
+  explicit SecurityPage(Property* property)
+      : PropertyPage(kSecurityPageId, kMsgSecurityPage, property) {}
 
  protected:
   void OnInit(QWidget* page) override;
@@ -61,7 +63,7 @@ class SecurityPage : public PropertyPage {
 // "Font": the face name, size and quality of the tree's and the editor's font.
 class FontPage : public PropertyPage {
  public:
-  explicit FontPage(Property* property) : PropertyPage(kFontPageId, 123, property) {}
+  explicit FontPage(Property* property) : PropertyPage(kFontPageId, kMsgFontPage, property) {}
 
  protected:
   void OnInit(QWidget* page) override;
@@ -72,7 +74,7 @@ class FontPage : public PropertyPage {
 // "Date": "DateFormat1", "DateFormat2".
 class DatePage : public PropertyPage {
  public:
-  explicit DatePage(Property* property) : PropertyPage(kDatePageId, 124, property) {}
+  explicit DatePage(Property* property) : PropertyPage(kDatePageId, kMsgDatePage, property) {}
 
  protected:
   void OnInit(QWidget* page) override;
@@ -82,7 +84,8 @@ class DatePage : public PropertyPage {
 // "Memo view": "KeepCaret", "Tabstop", "SwitchWindowTitle", "DisableSaveDlg".
 class MemoViewPage : public PropertyPage {
  public:
-  explicit MemoViewPage(Property* property) : PropertyPage(kMemoViewPageId, 125, property) {}
+  explicit MemoViewPage(Property* property)
+      : PropertyPage(kMemoViewPageId, kMsgMemoViewPage, property) {}
 
  protected:
   void OnInit(QWidget* page) override;
@@ -92,7 +95,7 @@ class MemoViewPage : public PropertyPage {
 // "External Apps": "UseSoftwareAssoc", "ExtApp1", "ExtApp2".
 class ExtAppPage : public PropertyPage {
  public:
-  explicit ExtAppPage(Property* property) : PropertyPage(kExtAppPageId, 272, property) {}
+  explicit ExtAppPage(Property* property) : PropertyPage(kExtAppPageId, kMsgExtAppPage, property) {}
 
  protected:
   void OnInit(QWidget* page) override;
@@ -103,7 +106,8 @@ class ExtAppPage : public PropertyPage {
 // "AppButton": "AppButton1" to "AppButton5", "DisableExtraActionButton".
 class AppButtonPage : public PropertyPage {
  public:
-  explicit AppButtonPage(Property* property) : PropertyPage(kAppButtonPageId, 131, property) {}
+  explicit AppButtonPage(Property* property)
+      : PropertyPage(kAppButtonPageId, kMsgAppButtonPage, property) {}
 
  protected:
   void OnInit(QWidget* page) override;
@@ -113,7 +117,7 @@ class AppButtonPage : public PropertyPage {
 // "SIP": "SipSizeDelta" (16 when kept, else 0).
 class SipPage : public PropertyPage {
  public:
-  explicit SipPage(Property* property) : PropertyPage(kSipPageId, 132, property) {}
+  explicit SipPage(Property* property) : PropertyPage(kSipPageId, kMsgSipPage, property) {}
 
  protected:
   void OnInit(QWidget* page) override;

@@ -61,10 +61,10 @@ class PropertySheetWindow : public QDialog {
     }
     layout->addWidget(tabs_);
     auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(ToQ(Msg(190)), this);
+    auto* ok = new QPushButton(ToQ(Msg(kMsgOk)), this);
     ok->setObjectName(QStringLiteral("c1"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(ToQ(Msg(191)), this);
+    auto* cancel = new QPushButton(ToQ(Msg(kMsgCancel)), this);
     cancel->setObjectName(QStringLiteral("c2"));
     row->addStretch();
     row->addWidget(ok);

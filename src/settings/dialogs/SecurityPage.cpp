@@ -2,6 +2,7 @@
 
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
+#include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/PageControls.h"
 #include "ui/ModalDialog.h"
@@ -19,7 +20,10 @@ constexpr int kMaxPassTimeOut = 60;
 }  // namespace
 
 void SecurityPage::OnInit(QWidget* page) {
-  static constexpr DialogTextPair kTexts[] = {{1062, 251}, {1063, 252}, {1077, 286}, {1078, 287}};
+  static constexpr DialogTextPair kTexts[] = {{1062, kMsgPasswordTimeoutLabel},
+                                              {1063, kMsgPasswordTimeoutHint},
+                                              {1077, kMsgRandomFileName},
+                                              {1078, kMsgRandomFileNameHint}};
   SetDialogTexts(page, -1, kTexts);
   SetEditText(page, 1010, ToU16(GetProperty()->passTimeOut));
   SetChecked(page, 1077, GetProperty()->useSafeFileName != 0);

@@ -2,6 +2,7 @@
 
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
+#include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/PageControls.h"
 #include "ui/ModalDialog.h"
@@ -16,7 +17,7 @@ constexpr std::int32_t kSipKeepSpace = 16;
 }  // namespace
 
 void SipPage::OnInit(QWidget* page) {
-  static constexpr DialogTextPair kTexts[] = {{1044, 265}};
+  static constexpr DialogTextPair kTexts[] = {{1044, kMsgKeepSipSpace}};
   SetDialogTexts(page, -1, kTexts);
   SetChecked(page, 1044, GetProperty()->sipSizeDelta != 0);
 }

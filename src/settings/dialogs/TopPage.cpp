@@ -2,6 +2,7 @@
 
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
+#include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/PageControls.h"
 #include "ui/ModalDialog.h"
@@ -17,7 +18,8 @@ constexpr std::size_t kDefaultNoteLength = 259;
 }  // namespace
 
 void TopPage::OnInit(QWidget* page) {
-  static constexpr DialogTextPair kTexts[] = {{1072, 231}, {1047, 232}, {1048, 233}};
+  static constexpr DialogTextPair kTexts[] = {
+      {1072, kMsgTopPageLabel}, {1047, kMsgUseSelected}, {1048, kMsgUseBlank}};
   SetDialogTexts(page, -1, kTexts);
   LimitEditText(page, 1046, kDefaultNoteLength);
   SetEditText(page, 1046, GetProperty()->defaultNote);

@@ -29,9 +29,10 @@ NERLO_PAGE_TEMPLATE(139, Ui::Page139);
 namespace {
 
 constexpr DialogTextPair kTexts[] = {
-    {FilterPage::kUpId, 218},   {FilterPage::kDnId, 219},  {FilterPage::kDelId, 220},
-    {FilterPage::kFindId, 221}, {FilterPage::kNumId, 222}, {FilterPage::kDateId, 223},
-    {FilterPage::kSortId, 224},
+    {FilterPage::kUpId, kMsgFilterUp},      {FilterPage::kDnId, kMsgFilterDown},
+    {FilterPage::kDelId, kMsgFilterDelete}, {FilterPage::kFindId, kMsgFilterFind},
+    {FilterPage::kNumId, kMsgFilterNum},    {FilterPage::kDateId, kMsgFilterDate},
+    {FilterPage::kSortId, kMsgFilterSort},
 };
 
 constexpr int kKindWidth = 100;
@@ -65,7 +66,7 @@ class FilterPage::StageRow : public QTreeWidgetItem {
 };
 
 FilterPage::FilterPage(VFDefinition* definition, PasswordManager* passwordManager)
-    : PropertyPage(kTemplateId, 90, nullptr),
+    : PropertyPage(kTemplateId, kMsgFilterPage, nullptr),
       definition_(definition),
       passwordManager_(passwordManager) {}
 
@@ -98,7 +99,7 @@ void FilterPage::OnInit(QWidget* page) {
   QTreeWidget* list = List();
   if (!list) return;
   list->setColumnCount(2);
-  list->setHeaderLabels({ToQ(Msg(92)), ToQ(Msg(93))});
+  list->setHeaderLabels({ToQ(Msg(kMsgFilterType)), ToQ(Msg(kMsgCondition))});
   list->setColumnWidth(0, kKindWidth);
   list->setColumnWidth(1, kConditionWidth);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -242,7 +243,7 @@ void FilterPage::AddPattern() {
   FindFilterDialog dialog(VFPatternSettings{});
   const int result = dialog.Run(Window());
   if (result != IDOK && result != IDCANCEL) {
-    ModalMessageBox(Window(), Msg(109), u"Nerlo", MB_OK | MB_ICONERROR);
+    ModalMessageBox(Window(), Msg(kMsgInitDialogFailed), u"Nerlo", MB_OK | MB_ICONERROR);
     return;
   }
   if (result != IDOK) return;
@@ -250,7 +251,7 @@ void FilterPage::AddPattern() {
   auto stage = std::make_unique<VFPatternFilter>();
   if (!stage->Init(s.pattern, s.caseSensitive, s.includeEncrypted, s.fileNameOnly, s.invert,
                    passwordManager_)) {
-    ModalMessageBox(Window(), Msg(110), u"Nerlo", MB_OK | MB_ICONWARNING);
+    ModalMessageBox(Window(), Msg(kMsgPatternFailed), u"Nerlo", MB_OK | MB_ICONWARNING);
     return;
   }
   AppendStage(stage.release());
@@ -261,7 +262,7 @@ void FilterPage::AddCount() {
   if (dialog.Run(Window()) != IDOK) return;
   auto stage = std::make_unique<VFCountLimit>();
   if (!stage->Init(dialog.Number())) {
-    ModalMessageBox(Window(), Msg(21), u"Nerlo", MB_OK | MB_ICONERROR);
+    ModalMessageBox(Window(), Msg(kMsgNotEnoughMemory), u"Nerlo", MB_OK | MB_ICONERROR);
     return;
   }
   AppendStage(stage.release());
@@ -273,7 +274,7 @@ void FilterPage::AddAge() {
   auto stage = std::make_unique<VFAgeFilter>();
   // The reference time is taken now, when the stage is made.
   if (!stage->Init(dialog.Days(), dialog.IsNewer())) {
-    ModalMessageBox(Window(), Msg(21), u"Nerlo", MB_OK | MB_ICONERROR);
+    ModalMessageBox(Window(), Msg(kMsgNotEnoughMemory), u"Nerlo", MB_OK | MB_ICONERROR);
     return;
   }
   AppendStage(stage.release());
@@ -284,7 +285,7 @@ void FilterPage::AddSort() {
   if (dialog.Run(Window()) != IDOK) return;
   auto stage = std::make_unique<VFSorter>();
   if (!stage->Init(dialog.Kind())) {
-    ModalMessageBox(Window(), Msg(21), u"Nerlo", MB_OK | MB_ICONERROR);
+    ModalMessageBox(Window(), Msg(kMsgNotEnoughMemory), u"Nerlo", MB_OK | MB_ICONERROR);
     return;
   }
   AppendStage(stage.release());

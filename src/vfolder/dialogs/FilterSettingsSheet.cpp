@@ -24,5 +24,5 @@ int RunFilterSettingsSheet(VFDefinition& definition, PasswordManager* passwordMa
   SourcePage sourcePage(source);
   FilterPage filterPage(&definition, passwordManager);
   const std::array<PropertyPage*, 2> pages = {&sourcePage, &filterPage};
-  return RunPropertySheet(parent, pages, Msg(88), kStartPage);
+  return RunPropertySheet(parent, pages, Msg(kMsgFilterSettings), kStartPage);
 }

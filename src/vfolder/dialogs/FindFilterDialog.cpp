@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "foundation/MessageBox.h"
+#include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
 #include "ui/QtStrings.h"
@@ -17,13 +18,13 @@ namespace {
 constexpr std::u16string_view kHistoryValue = u"SearchHistory";
 
 constexpr DialogTextPair kTexts[] = {
-    {FindFilterDialog::kLabelId, 207},
-    {FindFilterDialog::kCaseSensitiveId, 208},
-    {FindFilterDialog::kIncludeEncryptedId, 209},
-    {FindFilterDialog::kFileNameId, 210},
-    {FindFilterDialog::kInvertId, 211},
-    {IDOK, 190},
-    {IDCANCEL, 191},
+    {FindFilterDialog::kLabelId, kMsgSearchStringLabel},
+    {FindFilterDialog::kCaseSensitiveId, kMsgCaseSensitive},
+    {FindFilterDialog::kIncludeEncryptedId, kMsgIncludeEncrypted},
+    {FindFilterDialog::kFileNameId, kMsgFindFileName},
+    {FindFilterDialog::kInvertId, kMsgInvertMatch},
+    {IDOK, kMsgOk},
+    {IDCANCEL, kMsgCancel},
 };
 
 bool IsChecked(QWidget* dialog, int id) {
@@ -40,7 +41,7 @@ void SetChecked(QWidget* dialog, int id, bool checked) {
 int FindFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
 
 void FindFilterDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, 206, kTexts);
+  SetDialogTexts(dialog, kMsgFindFilter, kTexts);
   auto* combo = DialogItemAs<QComboBox>(dialog, kComboId);
   if (!combo) return;
   LoadHistory(combo, kHistoryValue);

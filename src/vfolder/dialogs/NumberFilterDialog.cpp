@@ -17,9 +17,9 @@ namespace {
 constexpr std::size_t kMaxDigits = 31;
 
 constexpr DialogTextPair kTexts[] = {
-    {NumberFilterDialog::kLabelId, 205},
-    {IDOK, 190},
-    {IDCANCEL, 191},
+    {NumberFilterDialog::kLabelId, kMsgNumItemsLabel},
+    {IDOK, kMsgOk},
+    {IDCANCEL, kMsgCancel},
 };
 
 }  // namespace
@@ -34,7 +34,7 @@ bool ReadPositiveNumber(std::u16string_view text, std::uint32_t& value) {
 int NumberFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
 
 void NumberFilterDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, 204, kTexts);
+  SetDialogTexts(dialog, kMsgNumberFilter, kTexts);
   auto* edit = DialogItemAs<QLineEdit>(dialog, kNumberId);
   if (!edit) return;
   if (number_ != 0) edit->setText(QString::fromStdU16String(ToU16(number_)));
@@ -46,7 +46,7 @@ bool NumberFilterDialog::OnOK() {
   auto* edit = DialogItemAs<QLineEdit>(Window(), kNumberId);
   std::uint32_t number = 0;
   if (!edit || !ReadPositiveNumber(FromQ(edit->text()), number)) {
-    ModalMessageBox(Window(), Msg(111), u"Nerlo", MB_OK | MB_ICONWARNING);
+    ModalMessageBox(Window(), Msg(kMsgPositiveNumber), u"Nerlo", MB_OK | MB_ICONWARNING);
     if (edit) edit->setFocus();
     return false;
   }

@@ -20,9 +20,11 @@ namespace {
 constexpr std::u16string_view kHistoryValue = u"SearchHistory";
 
 constexpr DialogTextPair kTexts[] = {
-    {QuickFilterPage::kTargetLabelId, 225},   {QuickFilterPage::kSearchLabelId, 226},
-    {QuickFilterPage::kCaseSensitiveId, 208}, {QuickFilterPage::kIncludeEncryptedId, 209},
-    {QuickFilterPage::kFileNameId, 210},
+    {QuickFilterPage::kTargetLabelId, kMsgTargetLabel},
+    {QuickFilterPage::kSearchLabelId, kMsgSearchLabel},
+    {QuickFilterPage::kCaseSensitiveId, kMsgCaseSensitive},
+    {QuickFilterPage::kIncludeEncryptedId, kMsgIncludeEncrypted},
+    {QuickFilterPage::kFileNameId, kMsgFindFileName},
 };
 
 bool IsChecked(QWidget* page, int id) {
@@ -33,7 +35,7 @@ bool IsChecked(QWidget* page, int id) {
 }  // namespace
 
 QuickFilterPage::QuickFilterPage(QuickFilterRequest* request)
-    : PropertyPage(kTemplateId, 129, nullptr), request_(request) {}
+    : PropertyPage(kTemplateId, kMsgMainPage, nullptr), request_(request) {}
 
 void QuickFilterPage::OnInit(QWidget* page) {
   SetDialogTexts(page, -1, kTexts);
@@ -60,5 +62,5 @@ bool QuickFilterPage::OnApply(QWidget* page) {
 int RunQuickFilterSheet(QuickFilterRequest& request, QWidget* parent) {
   QuickFilterPage page(&request);
   const std::array<PropertyPage*, 1> pages = {&page};
-  return RunPropertySheet(parent, pages, Msg(82));
+  return RunPropertySheet(parent, pages, Msg(kMsgQuickFilter));
 }

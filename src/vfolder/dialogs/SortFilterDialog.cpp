@@ -12,9 +12,9 @@ NERLO_DIALOG_TEMPLATE(143, Ui::Dialog143);
 namespace {
 
 constexpr DialogTextPair kTexts[] = {
-    {SortFilterDialog::kLabelId, 213},
-    {IDOK, 190},
-    {IDCANCEL, 191},
+    {SortFilterDialog::kLabelId, kMsgSortTypeLabel},
+    {IDOK, kMsgOk},
+    {IDCANCEL, kMsgCancel},
 };
 
 }  // namespace
@@ -22,7 +22,7 @@ constexpr DialogTextPair kTexts[] = {
 int SortFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
 
 void SortFilterDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, 212, kTexts);
+  SetDialogTexts(dialog, kMsgSortFilter, kTexts);
   auto* list = DialogItemAs<QComboBox>(dialog, kListId);
   if (!list) return;
   list->clear();

@@ -12,12 +12,10 @@
 
 NERLO_PAGE_TEMPLATE(138, Ui::Page138);
 
-namespace {
-constexpr int kMsgOutsideRoot = 289;  // "Source folder must be inside the root folder."
-}  // namespace
+namespace {}  // namespace
 
 SourcePage::SourcePage(VFFolderSource* source)
-    : PropertyPage(kTemplateId, 89, nullptr), source_(source) {}
+    : PropertyPage(kTemplateId, kMsgSourcePage, nullptr), source_(source) {}
 
 void SourcePage::OnInit(QWidget* page) {
   auto* edit = DialogItemAs<QLineEdit>(page, kFolderId);

@@ -16,11 +16,11 @@ NERLO_DIALOG_TEMPLATE(142, Ui::Dialog142);
 namespace {
 
 constexpr DialogTextPair kTexts[] = {
-    {TimestampFilterDialog::kDaysLabelId, 215},
-    {TimestampFilterDialog::kNewerId, 216},
-    {TimestampFilterDialog::kOlderId, 217},
-    {IDOK, 190},
-    {IDCANCEL, 191},
+    {TimestampFilterDialog::kDaysLabelId, kMsgDaysBefore},
+    {TimestampFilterDialog::kNewerId, kMsgNewer},
+    {TimestampFilterDialog::kOlderId, kMsgOlder},
+    {IDOK, kMsgOk},
+    {IDCANCEL, kMsgCancel},
 };
 
 }  // namespace
@@ -28,7 +28,7 @@ constexpr DialogTextPair kTexts[] = {
 int TimestampFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
 
 void TimestampFilterDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, 214, kTexts);
+  SetDialogTexts(dialog, kMsgTimestampFilter, kTexts);
   auto* edit = DialogItemAs<QLineEdit>(dialog, kDaysId);
   auto* newer = DialogItemAs<QRadioButton>(dialog, kNewerId);
   auto* older = DialogItemAs<QRadioButton>(dialog, kOlderId);
@@ -47,7 +47,7 @@ bool TimestampFilterDialog::OnOK() {
   auto* edit = DialogItemAs<QLineEdit>(dialog, kDaysId);
   std::uint32_t days = 0;
   if (!edit || !ReadPositiveNumber(FromQ(edit->text()), days)) {
-    ModalMessageBox(dialog, Msg(111), u"Nerlo", MB_OK | MB_ICONWARNING);
+    ModalMessageBox(dialog, Msg(kMsgPositiveNumber), u"Nerlo", MB_OK | MB_ICONWARNING);
     if (edit) edit->setFocus();
     return false;
   }

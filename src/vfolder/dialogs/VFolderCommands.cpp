@@ -46,7 +46,7 @@ bool QuickFilterCommand(QWidget* owner, MemoSelectView* tree, VFManager* manager
       manager->CreateFromSearch(request.folder, *request.pattern, request.caseSensitive,
                                 request.includeEncrypted, request.fileNameOnly, false);
   if (!definition || (tree && !tree->AddVirtualFolder(*definition))) {
-    ModalMessageBox(owner, Msg(83), u"Nerlo", MB_OK | MB_ICONERROR);
+    ModalMessageBox(owner, Msg(kMsgCreateVFolderFailed), u"Nerlo", MB_OK | MB_ICONERROR);
     return false;
   }
   return true;

@@ -27,18 +27,17 @@ NERLO_DIALOG_TEMPLATE(126, Ui::Dialog126);
 namespace {
 
 constexpr DialogTextPair kTexts[] = {
-    {VFolderListDialog::kSaveId, 200},
-    {VFolderListDialog::kUpId, 198},
-    {VFolderListDialog::kDnId, 199},
-    {VFolderListDialog::kNewId, 201},
-    {VFolderListDialog::kDelId, 203},
-    {VFolderListDialog::kRenId, 202},
-    {IDOK, 190},
-    {IDCANCEL, 191},
+    {VFolderListDialog::kSaveId, kMsgVFolderSave},
+    {VFolderListDialog::kUpId, kMsgVFolderUp},
+    {VFolderListDialog::kDnId, kMsgVFolderDown},
+    {VFolderListDialog::kNewId, kMsgVFolderNew},
+    {VFolderListDialog::kDelId, kMsgVFolderDelete},
+    {VFolderListDialog::kRenId, kMsgVFolderRename},
+    {IDOK, kMsgOk},
+    {IDCANCEL, kMsgCancel},
 };
 
 constexpr int kNameWidth = 200;
-constexpr int kMsgNotXmlText = 294;  // "A name or pattern holds a character that vfolder.xml can't hold."
 
 int ImageOf(const VFDefinition& definition) {
   return definition.saved ? kImageVFolder : kImageFolderMarked;
@@ -144,11 +143,11 @@ VFolderListDialog::DefinitionRow* VFolderListDialog::AppendRow(
 }
 
 void VFolderListDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, 197, kTexts);
+  SetDialogTexts(dialog, kMsgVFolderSettings, kTexts);
   QTreeWidget* list = List();
   if (!list) return;
   list->setColumnCount(1);
-  list->setHeaderLabels({ToQ(Msg(85))});
+  list->setHeaderLabels({ToQ(Msg(kMsgVFolderName))});
   list->setColumnWidth(0, kNameWidth);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::EditKeyPressed);
@@ -263,7 +262,7 @@ void VFolderListDialog::NewDefinition() {
   if (!source->Init(std::u16string(), false) || !collector->Init()) {
     delete collector;
     DestroyDefinition(*definition);
-    ModalMessageBox(Window(), Msg(21), u"Nerlo", MB_OK | MB_ICONERROR);
+    ModalMessageBox(Window(), Msg(kMsgNotEnoughMemory), u"Nerlo", MB_OK | MB_ICONERROR);
     return;
   }
   source->SetNext(collector);
@@ -288,7 +287,9 @@ void VFolderListDialog::DeleteSelected() {
   QTreeWidget* list = List();
   DefinitionRow* row = SelectedRow();
   if (!list || !row) return;
-  if (ModalMessageBox(Window(), Msg(86), Msg(87), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (ModalMessageBox(Window(), Msg(kMsgDeleteVFolderQuestion), Msg(kMsgDeleteVFolder),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
   // The row destroys its definition with it.
   delete list->takeTopLevelItem(list->indexOfTopLevelItem(row));
 }
@@ -315,7 +316,7 @@ void VFolderListDialog::EditFilters(QTreeWidgetItem* item) {
   // The sheet works on a copy, so that Cancel leaves the row as it was.
   std::unique_ptr<VFDefinition> copy = DuplicateDefinition(row->Definition());
   if (!copy) {
-    ModalMessageBox(Window(), Msg(21), u"Nerlo", MB_OK | MB_ICONERROR);
+    ModalMessageBox(Window(), Msg(kMsgNotEnoughMemory), u"Nerlo", MB_OK | MB_ICONERROR);
     return;
   }
   PasswordManager* passwords = manager_ ? manager_->GetPasswordManager() : nullptr;
