@@ -30,16 +30,23 @@ CORE_LAYERS = [
 
 # The Qt program, lowest first, above the whole core. Each entry is a layer
 # name and the folders (below src/, fnmatch patterns) it holds; a new GUI
-# folder gets an entry of its own or joins one. A folder takes the first
-# entry that matches (so settings/dialogs sits below the other dialogs), and
-# GUI patterns are tried before the core names, so "crypt/dialogs" is GUI.
+# folder gets an entry of its own or joins one. GUI patterns are tried before
+# the core names, so "crypt/dialogs" is GUI. Every dialogs folder is a layer
+# of its own, so two of them never include each other both ways: the
+# password dialog needs nothing above ui, the options pages are what the
+# find and virtual-folder dialogs borrow, and those two stay apart.
 GUI_LAYERS = [
     ("ui", ["ui"]),
     ("views", ["views"]),
+    ("crypt/dialogs", ["crypt/dialogs"]),
     ("settings/dialogs", ["settings/dialogs"]),
-    ("dialogs", ["*/dialogs"]),
+    ("search/dialogs", ["search/dialogs"]),
+    ("vfolder/dialogs", ["vfolder/dialogs"]),
     ("shell", ["shell"]),
 ]
+# A dialogs folder that is not in the table above has no layer (reported),
+# rather than passing as part of the core folder it sits in.
+UNLISTED_GUI = ["*/dialogs"]
 
 # Folders outside src/ whose includes are checked, with the highest layer
 # they may use: nerlo-cli links the core only.
@@ -61,6 +68,9 @@ def layer_of(folder):
         for pattern in patterns:
             if fnmatch.fnmatchcase(folder, pattern) or fnmatch.fnmatchcase(folder, pattern + "/*"):
                 return name
+    for pattern in UNLISTED_GUI:
+        if fnmatch.fnmatchcase(folder, pattern) or fnmatch.fnmatchcase(folder, pattern + "/*"):
+            return None
     top = folder.split("/", 1)[0]
     for name, patterns in CORE_LAYERS:
         if top in patterns:
@@ -135,7 +145,7 @@ SELF_TEST_FILES = {
     ),
     "src/search/Gui.cpp": (
         '  #  include "crypt/dialogs/Box.h"\n',
-        ['src/search/Gui.cpp:1: search includes "crypt/dialogs/Box.h" of GUI layer dialogs, above it'],
+        ['src/search/Gui.cpp:1: search includes "crypt/dialogs/Box.h" of GUI layer crypt/dialogs, above it'],
     ),
     "src/crypt/dialogs/Box.cpp": ('#include <QDialog>\n#include "vfolder/High.h"\n#include "ui_box.h"\n', []),
     "src/views/View.cpp": (
@@ -143,9 +153,15 @@ SELF_TEST_FILES = {
         ['src/views/View.cpp:2: views includes "shell/Frame.h" of GUI layer shell, above it'],
     ),
     "src/settings/dialogs/Page.cpp": (
-        '#include "views/View.h"\n#include "crypt/dialogs/Box.h"\n',
-        ['src/settings/dialogs/Page.cpp:2: settings/dialogs includes "crypt/dialogs/Box.h" of GUI layer dialogs, above it'],
+        '#include "views/View.h"\n#include "crypt/dialogs/Box.h"\n#include "search/dialogs/Find.h"\n',
+        ['src/settings/dialogs/Page.cpp:3: settings/dialogs includes "search/dialogs/Find.h" of GUI layer search/dialogs, above it'],
     ),
+    "src/search/dialogs/Find.cpp": (
+        '#include "settings/dialogs/Page.h"\n#include "vfolder/dialogs/List.h"\n',
+        ['src/search/dialogs/Find.cpp:2: search/dialogs includes "vfolder/dialogs/List.h" of GUI layer vfolder/dialogs, above it'],
+    ),
+    "src/vfolder/dialogs/List.cpp": ('#include "search/dialogs/Find.h"\n#include "crypt/dialogs/Box.h"\n', []),
+    "src/store/dialogs/Ask.cpp": ("", ["src/store/dialogs: a folder of no layer (add it to scripts/check-layers.py)"]),
     "src/shell/Frame.cpp": ('#include "crypt/dialogs/Box.h"\n#include "ui/Base.h"\n', []),
     "src/vfolder/High.h": ("", []),
     "src/stray/Where.h": ("", ["src/stray: a folder of no layer (add it to scripts/check-layers.py)"]),
