@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -18,6 +20,7 @@
 #include "settings/MessageTable.h"
 #include "settings/dialogs/BookmarkDialog.h"
 #include "settings/dialogs/BookmarkMenu.h"
+#include "support/QtTestSupport.h"
 #include "ui/CommandIds.h"
 #include "ui/MenuBar.h"
 #include "ui/ModalDialog.h"
@@ -36,6 +39,7 @@ class BookmarkDialogTest : public QObject {
   void cleanup();
 
   void opensWithColumnsAndRows();
+  void longLocationsShownWhole();
   void deleteRenumbersIdsAndMenu_data();
   void deleteRenumbersIdsAndMenu();
   void deleteAnsweredNoKeepsAll();
@@ -140,12 +144,39 @@ void BookmarkDialogTest::opensWithColumnsAndRows() {
     QCOMPARE(list->columnCount(), 2);
     QCOMPARE(list->headerItem()->text(0), QStringLiteral("Name"));
     QCOMPARE(list->headerItem()->text(1), QStringLiteral("Path"));
-    QCOMPARE(list->columnWidth(0), 100);
-    QCOMPARE(list->columnWidth(1), 150);
+    QVERIFY2(CutColumns(list).isEmpty(), qPrintable(CutColumns(list)));
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list->topLevelItemCount(), 3);
     QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Title b"));
     QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("nerlo://default/b.txt"));
+    dialog->reject();
+  });
+}
+
+// Locations far longer than a fixed column: the columns take their width
+// and the dialog grows to show them whole, within the screen.
+void BookmarkDialogTest::longLocationsShownWhole() {
+  const std::u16string locations[] = {
+      u"nerlo://default/Projekte/Jahresplanung und Haushalt 2027 g.txt",
+      u"nerlo://default/Archiv/Briefe an die Hausverwaltung h.txt"};
+  for (const std::u16string& location : locations) {
+    known_.insert(location);
+    QVERIFY(list_->Add(location));
+  }
+  Edit([&](QDialog* dialog) {
+    QTreeWidget* list = List(dialog);
+    QCOMPARE(list->topLevelItemCount(), 5);
+    QTRY_VERIFY2(CutColumns(list).isEmpty(), qPrintable(CutColumns(list)));
+    QVERIFY(dialog->frameGeometry().width() <= dialog->screen()->availableGeometry().width());
+    // Rows that change later keep the fit.
+    list->topLevelItem(0)->setText(0, QStringLiteral("Title a of the yearly plan"));
+    QTRY_VERIFY2(CutColumns(list).isEmpty(), qPrintable(CutColumns(list)));
+    // A row wider than the screen allows: the list scrolls sideways to the
+    // whole of it instead of cutting it.
+    list->topLevelItem(1)->setText(1, list->topLevelItem(3)->text(1).repeated(3));
+    QTRY_VERIFY(list->columnWidth(1) >= static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(1));
+    QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(dialog->frameGeometry().width() <= dialog->screen()->availableGeometry().width());
     dialog->reject();
   });
 }

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -94,3 +97,24 @@ class BoxScript {
   std::vector<ShownBox> boxes;
   std::deque<int> answers;
 };
+
+// Empty when every column of a shown `list` is at least as wide as its
+// widest row and its header title and the columns fit the list without
+// scrolling sideways; else what is cut.
+inline QString CutColumns(const QTreeWidget* list) {
+  QString cut;
+  const QHeaderView* header = list->header();
+  for (int column = 0; column < list->columnCount(); ++column) {
+    const QAbstractItemView* view = list;
+    const int needed = std::max(view->sizeHintForColumn(column),
+                                header->isHidden() ? 0 : header->sectionSizeHint(column));
+    if (list->columnWidth(column) < needed)
+      cut += QStringLiteral("column %1: %2 < %3; ")
+                 .arg(column)
+                 .arg(list->columnWidth(column))
+                 .arg(needed);
+  }
+  if (header->length() > list->viewport()->width())
+    cut += QStringLiteral("columns %1 > view %2").arg(header->length()).arg(list->viewport()->width());
+  return cut;
+}

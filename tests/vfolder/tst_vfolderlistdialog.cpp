@@ -70,6 +70,7 @@ class VFolderListDialogTest : public QObject {
   void deleteAsks();
   void rename_data();
   void rename();
+  void longNamesShownWhole();
   void filterSheetWorksOnACopy_data();
   void filterSheetWorksOnACopy();
   void okWritesWhatTheReaderGivesBack();
@@ -373,6 +374,28 @@ void VFolderListDialogTest::rename() {
   QCOMPARE(file.size(), std::size_t(2));
   QCOMPARE(QString::fromStdString(file[0].name), name);
   QCOMPARE(file[0].chain, kAlphaChain);
+}
+
+// Names longer than a fixed column (German ones are): the column takes
+// their width at open and after a rename, and the dialog grows to show it.
+void VFolderListDialogTest::longNamesShownWhole() {
+  Run([&](QDialog* d) {
+    QTreeWidget* list = List(d);
+    QTRY_VERIFY2(CutColumns(list).isEmpty(), qPrintable(CutColumns(list)));
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    Focus(d, 0);
+    Click(d, Dialog::kRenId);
+    auto* editor = list->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    const QString name = QStringLiteral("Besprechungsnotizen der Projektgruppe Jahresplanung");
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!list->viewport()->findChild<QLineEdit*>());
+    QCOMPARE(list->topLevelItem(0)->text(0), name);
+    QTRY_VERIFY2(CutColumns(list).isEmpty(), qPrintable(CutColumns(list)));
+    ClickCancel(d);
+  });
 }
 
 void VFolderListDialogTest::filterSheetWorksOnACopy_data() {

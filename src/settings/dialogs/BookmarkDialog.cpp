@@ -7,6 +7,7 @@
 
 #include "settings/BookmarkList.h"
 #include "settings/MessageTable.h"
+#include "ui/ListColumns.h"
 #include "ui/ModalMessageBox.h"
 #include "ui/QtStrings.h"
 #include "ui_dialog134.h"
@@ -14,9 +15,6 @@
 NERLO_DIALOG_TEMPLATE(134, Ui::Dialog134);
 
 namespace {
-
-constexpr int kNameColumnWidth = 100;
-constexpr int kPathColumnWidth = 150;
 
 QTreeWidget* ListView(QDialog* dialog) {
   return DialogItemAs<QTreeWidget>(dialog, kBookmarkListView);
@@ -46,15 +44,13 @@ void BookmarkDialog::OnInit(QDialog* dialog) {
   list->setHeaderLabels({ToQ(Msg(kMsgBookmarkName)), ToQ(Msg(kMsgBookmarkPath))});
   list->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
   list->headerItem()->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
-  list->header()->setStretchLastSection(false);
-  list->setColumnWidth(0, kNameColumnWidth);
-  list->setColumnWidth(1, kPathColumnWidth);
   list->setRootIsDecorated(false);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   for (int i = 0; i < list_->Count(); ++i) {
     const BookmarkEntry& entry = list_->At(i);
     list->addTopLevelItem(new QTreeWidgetItem({ToQ(entry.title), ToQ(entry.location)}));
   }
+  FitListColumns(list);
 }
 
 int BookmarkDialog::OnCommand(QDialog* dialog, int controlId, int notifyCode) {

@@ -7,6 +7,7 @@
 
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
+#include "ui/ListColumns.h"
 #include "ui/ModalDialog.h"
 #include "ui/ModalMessageBox.h"
 #include "ui_page139.h"
@@ -34,9 +35,6 @@ constexpr DialogTextPair kTexts[] = {
     {FilterPage::kNumId, kMsgFilterNum},    {FilterPage::kDateId, kMsgFilterDate},
     {FilterPage::kSortId, kMsgFilterSort},
 };
-
-constexpr int kKindWidth = 100;
-constexpr int kConditionWidth = 150;
 
 QString LabelText(const char16_t* text) {
   return text ? QString(reinterpret_cast<const QChar*>(text), -1) : QString();
@@ -100,8 +98,6 @@ void FilterPage::OnInit(QWidget* page) {
   if (!list) return;
   list->setColumnCount(2);
   list->setHeaderLabels({ToQ(Msg(kMsgFilterType)), ToQ(Msg(kMsgCondition))});
-  list->setColumnWidth(0, kKindWidth);
-  list->setColumnWidth(1, kConditionWidth);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setExpandsOnDoubleClick(false);
@@ -111,6 +107,7 @@ void FilterPage::OnInit(QWidget* page) {
       list->addTopLevelItem(new StageRow(stage));
     }
   }
+  FitListColumns(list);
   for (int id : {kUpId, kDnId}) {
     if (QWidget* button = DialogItem(page, id)) button->setEnabled(false);
   }

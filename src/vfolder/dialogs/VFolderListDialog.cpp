@@ -9,6 +9,7 @@
 
 #include "foundation/MessageBox.h"
 #include "settings/MessageTable.h"
+#include "ui/ListColumns.h"
 #include "ui/ModalMessageBox.h"
 #include "ui_dialog126.h"
 #include "vfolder/VFCollector.h"
@@ -36,8 +37,6 @@ constexpr DialogTextPair kTexts[] = {
     {IDOK, kMsgOk},
     {IDCANCEL, kMsgCancel},
 };
-
-constexpr int kNameWidth = 200;
 
 int ImageOf(const VFDefinition& definition) {
   return definition.saved ? kImageVFolder : kImageFolderMarked;
@@ -148,7 +147,6 @@ void VFolderListDialog::OnInit(QDialog* dialog) {
   if (!list) return;
   list->setColumnCount(1);
   list->setHeaderLabels({ToQ(Msg(kMsgVFolderName))});
-  list->setColumnWidth(0, kNameWidth);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::EditKeyPressed);
   list->setExpandsOnDoubleClick(false);
@@ -163,6 +161,7 @@ void VFolderListDialog::OnInit(QDialog* dialog) {
     (void)manager_->Enumerate(sink);
     savedCount_ = sink.FirstUnsaved() >= 0 ? sink.FirstUnsaved() : RowCount();
   }
+  FitListColumns(list);
   QObject::connect(list, &QTreeWidget::currentItemChanged, list,
                    [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnRowFocused(current); });
   QObject::connect(list, &QTreeWidget::itemDoubleClicked, list,
