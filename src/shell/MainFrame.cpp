@@ -17,6 +17,7 @@
 #include "settings/Property.h"
 #include "settings/dialogs/BookmarkMenu.h"
 #include "settings/dialogs/OptionsDialog.h"
+#include "store/MemoNote.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/FontFromSettings.h"
@@ -32,6 +33,20 @@
 namespace {
 
 MainFrame* theFrame = nullptr;
+
+std::uint64_t deferredPreviewBytes = MainFrame::kDeferredPreviewBytes;
+int deferredPreviewMs = MainFrame::kDeferredPreviewMs;
+
+// The size of the note's file; 0 when it cannot be looked up.
+std::uint64_t NoteFileSize(const NoteURI& uri) {
+  std::unique_ptr<MemoNote> note = NoteFromURI(uri);
+  if (!note) return 0;
+  WIN32_FIND_DATAW data;
+  HFIND find = FindFirstFileW(note->GetFullPath(), &data);
+  if (!find) return 0;
+  (void)FindClose(find);
+  return data.nFileSize;
+}
 
 // The title's mark for a note shown read-only.
 
@@ -53,6 +68,13 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
   setMinimumSize(kMinimumWindowSize);
   passwordTimer_.setInterval(static_cast<int>(PasswordManager::kTimerPeriodMs));
   connect(&passwordTimer_, &QTimer::timeout, this, [this] { passwordManager_.CheckTimeout(); });
+  previewTimer_.setSingleShot(true);
+  connect(&previewTimer_, &QTimer::timeout, this, [this] { OnPreviewRested(); });
+}
+
+void MainFrame::SetDeferredPreviewForTesting(std::uint64_t bytes, int ms) {
+  deferredPreviewBytes = bytes ? bytes : kDeferredPreviewBytes;
+  deferredPreviewMs = ms > 0 ? ms : kDeferredPreviewMs;
 }
 
 MainFrame::~MainFrame() {
@@ -196,6 +218,9 @@ void MainFrame::OpenNote(std::u16string_view uri, unsigned flags) {
   if (!note.Init(uri)) return;
   const bool force = (flags & kOpenNoteForce) != 0;
   if (!force && note.IsEncrypted() && !passwordManager_.HasPassword()) return;
+  // A preview still waiting for the selection to rest would replace it.
+  previewTimer_.stop();
+  pendingPreview_.clear();
   memoManager_->Load(note);
   SetTitle(&note);
   if (!(TwoPanesOn() && !force)) SwitchPane(kPaneEditor);
@@ -205,9 +230,34 @@ void MainFrame::PreviewNote(std::u16string_view uri, bool force) {
   NoteURI note;
   if (!note.Init(uri)) return;
   if (!force && note.IsEncrypted() && !passwordManager_.HasPassword()) return;
-  if (!LeavePreviewedNote(uri)) return;
+  // Any newer request overtakes a preview still waiting.
+  previewTimer_.stop();
+  pendingPreview_.clear();
+  if (!force && NoteFileSize(note) >= deferredPreviewBytes) {
+    pendingPreview_.assign(uri);
+    previewTimer_.start(deferredPreviewMs);
+    return;
+  }
+  ShowPreview(note);
+}
+
+void MainFrame::ShowPreview(const NoteURI& note) {
+  if (!LeavePreviewedNote(note.View())) return;
   memoManager_->Load(note);
   SetTitle(&note);
+}
+
+void MainFrame::OnPreviewRested() {
+  NoteURI note;
+  const bool valid = note.Init(pendingPreview_);
+  pendingPreview_.clear();
+  if (!valid || !selectView_) return;
+  // The selection may have gone on without a preview of its own (to a
+  // folder), or the password may have been forgotten meanwhile.
+  NoteURI selected;
+  if (!selectView_->GetURI(selected) || WcsICmp(selected.View(), note.View()) != 0) return;
+  if (note.IsEncrypted() && !passwordManager_.HasPassword()) return;
+  ShowPreview(note);
 }
 
 // Text typed into the note shown beside the tree is not thrown away when

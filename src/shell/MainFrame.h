@@ -80,6 +80,15 @@ class MainFrame : public QMainWindow,
   // --- operations the views call (described in views/ViewHost.h)
   void OpenNote(std::u16string_view uri, unsigned flags) override;
   void PreviewNote(std::u16string_view uri, bool force) override;
+  // A note of at least this many bytes is previewed only once the selection
+  // has rested on it for kDeferredPreviewMs: moving the selection past it
+  // with the arrow keys does not wait for it to load.
+  static constexpr std::uint64_t kDeferredPreviewBytes = 1024 * 1024;
+  static constexpr int kDeferredPreviewMs = 300;
+  // Tests set a smaller size (0: the built-in one) and a shorter rest.
+  static void SetDeferredPreviewForTesting(std::uint64_t bytes, int ms);
+  // True while a preview waits for the selection to rest.
+  bool PreviewPending() const { return previewTimer_.isActive(); }
   // Command 40022 asks; the password time-out does not.
   bool CloseNote(bool ask) override;
   void SwitchPane(int pane) override;
@@ -182,6 +191,11 @@ class MainFrame : public QMainWindow,
   // Before the preview shows another note: asks about unsaved changes to
   // the one shown; false when it stays.
   bool LeavePreviewedNote(std::u16string_view next);
+  // Shows the note beside the tree (after the save question).
+  void ShowPreview(const NoteURI& note);
+  // The deferred preview's timer ran out: the note is shown when the tree
+  // still selects it.
+  void OnPreviewRested();
 
   // Members in the frame's order.
   std::unique_ptr<MenuBar> menuBar_;
@@ -201,6 +215,8 @@ class MainFrame : public QMainWindow,
   QWidget* divider_ = nullptr;  // child of client_, over the gap between the panes
   PaneGeometry geometry_;
   QTimer passwordTimer_;
+  QTimer previewTimer_;
+  std::u16string pendingPreview_;
   bool created_ = false;
   bool quitRequested_ = false;
   int exitCode_ = 0;

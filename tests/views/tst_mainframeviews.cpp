@@ -60,6 +60,8 @@ class MainFrameViewsTest : public QObject {
   void encryptedPreviewClearedOnTimeout();
   void previewEditsKept_data();
   void previewEditsKept();
+  void bigNotePreviewWaitsForRest_data();
+  void bigNotePreviewWaitsForRest();
   void readOnlyShownInTitle();
 };
 
@@ -242,6 +244,72 @@ void MainFrameViewsTest::previewEditsKept() {
   QTRY_COMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("B\ntext"));
   QVERIFY(!editor->IsModified());
   QCOMPARE(tree->currentItem()->text(0), QStringLiteral("B"));
+}
+
+void MainFrameViewsTest::bigNotePreviewWaitsForRest_data() {
+  QTest::addColumn<QString>("keys");  // after A is shown: D down, U up, R Return
+  QTest::addColumn<QStringList>("shownAtOnce");
+  QTest::addColumn<QStringList>("shownAfterRest");
+  const QString b = QStringLiteral("B long note past the size");
+  const QString d = QStringLiteral("D long note past the size");
+  QTest::newRow("rests on a big note") << "D" << QStringList{} << QStringList{b};
+  QTest::newRow("passes a big note") << "DD" << QStringList{"C"} << QStringList{"C"};
+  QTest::newRow("big, small, big: the last one") << "DDD" << QStringList{"C"}
+                                                 << QStringList{"C", d};
+  QTest::newRow("there and back") << "DU" << QStringList{"A"} << QStringList{"A"};
+  QTest::newRow("Return opens it at once") << "DR" << QStringList{b} << QStringList{b};
+}
+
+// Two panes: a big note is shown beside the tree only once the selection
+// rests on it; a selection that moved on before is never overtaken by it.
+void MainFrameViewsTest::bigNotePreviewWaitsForRest() {
+  QFETCH(QString, keys);
+  QFETCH(QStringList, shownAtOnce);
+  QFETCH(QStringList, shownAfterRest);
+  DiaryRoot root;
+  QVERIFY(root.Prepare(1, {"A.txt", "B long note past the size.txt", "C.txt",
+                           "D long note past the size.txt"}));
+  BoxScript boxes;
+  SetModalFlag(false);
+  MainFrame::SetDeferredPreviewForTesting(20, 50);
+  struct Restore {
+    ~Restore() { MainFrame::SetDeferredPreviewForTesting(0, 0); }
+  } restore;
+  MainFrame frame;
+  AppEventHook hook(&frame);
+  QVERIFY(ShowFrame(frame, QSize(640, 480)));
+  QWindow* window = frame.windowHandle();
+  MemoSelectView* tree = frame.GetSelectView();
+  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  QVERIFY(tree && editor);
+  TreeNode diary = ViewsWorld::Child(tree->GetNoteRoot(), "Diary");
+  QVERIFY(diary);
+  tree->expandItem(diary);
+  tree->setCurrentItem(diary);
+  tree->setFocus();
+  QTest::keyClick(window, Qt::Key_Down);
+  QCOMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("A\ntext"));
+
+  // Every text the editor shows from here on, by its first line.
+  QStringList shown;
+  for (EditWindow* w : {editor->WrapWindow(), editor->NoWrapWindow()}) {
+    connect(w, &QPlainTextEdit::textChanged, this, [w, &shown] {
+      const QString text = w->toPlainText();
+      if (!text.isEmpty()) shown << text.section(QLatin1Char('\n'), 0, 0);
+    });
+  }
+  for (QChar key : keys) {
+    QTest::keyClick(window, key == u'D'   ? Qt::Key_Down
+                            : key == u'U' ? Qt::Key_Up
+                                          : Qt::Key_Return);
+  }
+  QCOMPARE(shown, shownAtOnce);
+  QTRY_VERIFY(!frame.PreviewPending());
+  QCoreApplication::processEvents();
+  QCOMPARE(shown, shownAfterRest);
+  QCOMPARE(editor->ActiveWindow()->toPlainText().section(QLatin1Char('\n'), 0, 0),
+           shownAfterRest.last());
+  QCOMPARE(tree->currentItem()->text(0), shownAfterRest.last());
 }
 
 // Ctrl+B shows and hides the read-only mark in the title.

@@ -1,0 +1,262 @@
+// The program's frame with a big note among small ones, offscreen (or under
+// Xvfb): how long opening the big note takes and how much memory it needs,
+// and the longest time input waits while the tree selection is moved with
+// the arrow keys past it (two panes: the note beside the tree follows the
+// selection).
+//
+//   bignote_gui [--mb 20] [--runs 5] [--case open|arrow|all]
+//
+// Prints one line per run and the medians. "open" is Enter on the big
+// note until the event loop is idle again; its memory is the rise of the
+// peak resident size over what the process held before (the peak is reset
+// through /proc/self/clear_refs first). "arrow" is Down pressed every 30 ms
+// (a key held down) over five notes, the big one, and five more; the
+// figure is the longest gap between two runs of the event loop while the
+// keys went in and until the selection had rested for a second.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/MessageBox.h"
+#include "platform/Win32.h"
+#include "settings/MessageTable.h"
+#include "settings/Property.h"
+#include "shell/AppEventHook.h"
+#include "shell/MainFrame.h"
+#include "ui/ModalMessageBox.h"
+#include "views/MemoSelectView.h"
+#include "views/SimpleEditor.h"
+
+namespace {
+
+long ReadStatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
+  }
+  return -1;
+}
+
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+// Runs the event loop for `ms`.
+void Settle(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A note of about `bytes` bytes: a headline and lines of 40 to 100
+// characters of words.
+QByteArray MakeBigNote(qint64 bytes) {
+  static const char* const words[] = {"note",  "rain",   "garden", "tuesday", "letter",
+                                      "river", "window", "quiet",  "market",  "lamp"};
+  QByteArray text("Big note\r\n");
+  text.reserve(bytes + 128);
+  unsigned seed = 7;
+  while (text.size() < bytes) {
+    seed = seed * 1103515245u + 12345u;
+    const int length = 40 + static_cast<int>((seed >> 16) % 61);
+    const qsizetype start = text.size();
+    while (text.size() - start < length) {
+      seed = seed * 1103515245u + 12345u;
+      text.append(words[(seed >> 16) % 10]);
+      text.append(' ');
+    }
+    text.append("\r\n");
+  }
+  return text;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct World {
+  QTemporaryDir tmp;
+  QString root = tmp.filePath(QStringLiteral("root"));
+  qint64 bigSize = 0;
+
+  bool Prepare(int megabytes) {
+    if (!tmp.isValid()) return false;
+    qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
+    MessageTable::Instance().Reset();
+    if (!QDir().mkpath(root + "/Big")) return false;
+    auto write = [this](const QString& name, const QByteArray& text) {
+      QFile f(root + "/Big/" + name);
+      return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    for (int i = 0; i < 5; ++i) {
+      const QByteArray name = "A" + QByteArray::number(i);
+      if (!write(name + ".txt", name + "\r\ntext")) return false;
+    }
+    const QByteArray big = MakeBigNote(qint64(megabytes) * 1000 * 1000);
+    bigSize = big.size();
+    if (!write(QStringLiteral("Big note.txt"), big)) return false;
+    for (int i = 0; i < 5; ++i) {
+      const QByteArray name = "C" + QByteArray::number(i);
+      if (!write(name + ".txt", name + "\r\ntext")) return false;
+    }
+    Property& p = Property::Instance();
+    p = Property();
+    bool firstRun = false;
+    if (!p.Load(&firstRun)) return false;
+    p.topDir = FromHostPath(root.toStdString());
+    p.useTwoPane = 1;
+    p.keepCaret = 1;
+    return p.Save();
+  }
+};
+
+TreeNode Child(TreeNode parent, const QString& label) {
+  for (int i = 0; parent && i < parent->childCount(); ++i) {
+    if (parent->child(i)->text(0) == label) return parent->child(i);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  int megabytes = 20;
+  int runs = 5;
+  std::string which = "all";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--mb")) megabytes = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--case")) which = argv[i + 1];
+  }
+  World world;
+  if (!world.Prepare(megabytes)) {
+    std::fprintf(stderr, "cannot prepare the notes\n");
+    return 1;
+  }
+  SetModalFlag(false);
+  MainFrame frame;
+  AppEventHook hook(&frame);
+  frame.resize(800, 600);
+  if (!frame.Create()) return 1;
+  frame.show();
+  frame.activateWindow();
+  if (!QTest::qWaitForWindowActive(&frame)) return 1;
+  QWindow* window = frame.windowHandle();
+  MemoSelectView* tree = frame.GetSelectView();
+  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  TreeNode folder = Child(tree->GetNoteRoot(), QStringLiteral("Big"));
+  if (!editor || !folder) return 1;
+  tree->expandItem(folder);
+  TreeNode first = Child(folder, QStringLiteral("A0"));
+  TreeNode big = Child(folder, QStringLiteral("Big note"));
+  if (!first || !big) return 1;
+  const double sizeMiB = double(world.bigSize) / (1024.0 * 1024.0);
+  std::printf("note: %.1f MiB (%lld bytes)\n", sizeMiB, static_cast<long long>(world.bigSize));
+
+  std::vector<double> openMs, openMiB, arrowMs;
+  for (int run = 0; run < runs; ++run) {
+    if (which == "all" || which == "open") {
+      // From an empty editor: Enter on the big note.
+      frame.SwitchPane(kPaneTree);
+      tree->setCurrentItem(first);
+      editor->SetMemo(u"", 0, false);
+      editor->SetLocation(static_cast<const char16_t*>(nullptr));
+      Settle(200);
+      tree->setCurrentItem(big);
+      Settle(200);
+      editor->SetMemo(u"", 0, false);
+      editor->SetLocation(static_cast<const char16_t*>(nullptr));
+      frame.SwitchPane(kPaneTree);
+      Settle(200);
+      ResetPeak();
+      const long before = ReadStatusKiB("VmRSS:");
+      QElapsedTimer t;
+      t.start();
+      QTest::keyClick(window, Qt::Key_Return);
+      // Until the note is there and drawn.
+      while (editor->GetLocation() == nullptr && t.elapsed() < 60000)
+        QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      editor->ActiveWindow()->repaint();
+      const double ms = double(t.nsecsElapsed()) / 1e6;
+      const long peak = ReadStatusKiB("VmHWM:");
+      const double mib = double(peak - before) / 1024.0;
+      openMs.push_back(ms);
+      openMiB.push_back(mib);
+      std::printf("open  run %d: %8.1f ms  peak +%.1f MiB (%.2f x the note)\n", run + 1, ms, mib,
+                  mib / sizeMiB);
+      std::fflush(stdout);
+    }
+    if (which == "all" || which == "arrow") {
+      frame.SwitchPane(kPaneTree);
+      editor->SetMemo(u"", 0, false);
+      editor->SetLocation(static_cast<const char16_t*>(nullptr));
+      tree->setCurrentItem(first);
+      tree->setFocus();
+      Settle(300);
+      // A heartbeat timer notes the longest time between two of its runs.
+      QElapsedTimer beat;
+      beat.start();
+      qint64 last = 0;
+      qint64 longest = 0;
+      QTimer heartbeat;
+      heartbeat.setTimerType(Qt::PreciseTimer);
+      heartbeat.setInterval(2);
+      QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = beat.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+      });
+      int keys = 10;
+      QTimer feeder;
+      feeder.setTimerType(Qt::PreciseTimer);
+      feeder.setInterval(30);
+      QObject::connect(&feeder, &QTimer::timeout, [&] {
+        if (keys-- > 0) {
+          QTest::keyClick(window, Qt::Key_Down);
+        } else {
+          feeder.stop();
+        }
+      });
+      heartbeat.start();
+      last = beat.nsecsElapsed();
+      feeder.start();
+      QElapsedTimer wall;
+      wall.start();
+      while ((feeder.isActive() || wall.elapsed() < 10 * 30 + 1000) && wall.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      heartbeat.stop();
+      const double ms = double(longest) / 1e6;
+      arrowMs.push_back(ms);
+      const QString rested = tree->currentItem() ? tree->currentItem()->text(0) : QString();
+      std::printf("arrow run %d: longest input wait %8.1f ms (rested on %s, shown %s)\n", run + 1,
+                  ms, rested.toUtf8().constData(),
+                  editor->ActiveWindow()->toPlainText().left(2).toUtf8().constData());
+      std::fflush(stdout);
+    }
+  }
+  if (!openMs.empty())
+    std::printf("median open %.1f ms, peak +%.1f MiB (%.2f x the note)\n", Median(openMs),
+                Median(openMiB), Median(openMiB) / sizeMiB);
+  if (!arrowMs.empty())
+    std::printf("median longest input wait while arrowing past it: %.1f ms\n", Median(arrowMs));
+  editor->SetMemo(u"", 0, false);
+  return 0;
+}
