@@ -23,6 +23,11 @@ bool CheckedHostPath(std::u16string_view path, std::string* host);
 // device tells the two apart), else ERROR_FILE_NOT_FOUND.
 void SetLastErrorFromErrno(int err, const std::string& hostPath);
 
+// Makes the missing folders above a host path, mode 0700 (a user's
+// configuration folders hold the password fingerprint). False with the last
+// error set when one cannot be made.
+bool MakeParentFolders(const std::string& hostPath);
+
 // True when an armed fault fires for this call; the last error is then set.
 bool FaultFires(FaultOp op);
 

@@ -13,6 +13,8 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/PlatformInternal.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Utf8Codec.h"
 
 namespace {
@@ -422,23 +424,11 @@ std::string FormatRegistry(const KeyMap& keys) {
   return out;
 }
 
-bool MakeParents(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToWin32(errno));
-      return false;
-    }
-  }
-  return true;
-}
-
 // Written beside the old file and renamed over it, so a crash leaves either
 // the old or the new file whole. Mode 0600: the file holds the password
 // fingerprint.
 bool WriteRegistryFile(const std::string& path, const std::string& text) {
-  if (!MakeParents(path)) return false;
+  if (!platform::MakeParentFolders(path)) return false;
   std::string temp = path + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -533,14 +523,7 @@ std::vector<std::uint8_t> StringBytes(std::u16string_view text) {
 
 std::string RegistryFilePath() {
   if (const char* file = std::getenv("NERLO_REGISTRY"); file && *file) return file;
-  std::string base;
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : "") + "/.config";
-  }
-  return base + "/marnwick/Nerlo.reg";
+  return UserConfigFolder() + "/Nerlo.reg";
 }
 
 RegistryKey::~RegistryKey() {

@@ -3,14 +3,13 @@
 #include <vector>
 
 #include "foundation/Strings.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Win32.h"
 #include "settings/MessageTexts.h"
 
 static_assert(MessageTable::kCount == kBuiltInMessageCount);
 
 namespace {
-
-constexpr std::u16string_view kMessageFileName = u"NerloMsg.txt";
 
 // Reads the whole file; false (last error set) when it cannot be opened or
 // read. Share modes are a formality here but keep the device's read sharing.
@@ -103,9 +102,9 @@ void MessageTable::Reset() {
 
 void MessageTable::Load() {
   Reset();
-  std::u16string path = GetDirectoryPart(GetModuleFileNameW());
-  path += kMessageFileName;
-  if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return;
+  // Beside the executable, then the user's data folder, then the install's.
+  const std::u16string path = MessageFilePath();
+  if (path.empty()) return;
   (void)LoadFile(path);  // an unusable file leaves the built-in texts
 }
 

@@ -1,5 +1,6 @@
 // The numbered table of the texts the user sees. Built-in English texts,
-// replaced line by line by "NerloMsg.txt" beside the executable.
+// replaced line by line by "NerloMsg.txt" (beside the executable, in the
+// user's data folder or in the install's).
 #pragma once
 
 #include "settings/MessageIds.h"
@@ -16,8 +17,8 @@ class MessageTable {
   // The process-wide table (built-in texts until Load applies the file).
   static MessageTable& Instance();
 
-  // Fills the built-in texts, then applies the message file beside the
-  // executable when it exists and is valid. Always succeeds.
+  // Fills the built-in texts, then applies the first message file that
+  // MessageFilePath finds, when it is valid. Always succeeds.
   void Load();
   // Applies a given message file (inside-form path); false when it could not
   // be read or decoded, in which case nothing changes.

@@ -5,6 +5,7 @@
 
 #include "foundation/DiskFile.h"
 #include "foundation/Strings.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Win32.h"
 #include "settings/MessageTable.h"
 #include "vfolder/VFCollector.h"
@@ -64,7 +65,7 @@ bool VFManager::Init(PasswordManager* passwordManager) {
 
 std::u16string VFManager::FilePath() const {
   if (!filePath_.empty()) return filePath_;
-  return GetModuleFolder() + u"\\vfolder.xml";
+  return VFolderFilePath();
 }
 
 std::u16string VFManager::NextName() {
@@ -131,6 +132,8 @@ bool VFManager::Enumerate(VFDefinitionSink& sink) {
 bool VFManager::SaveAll(std::span<VFDefinition> definitions) {
   const std::u16string path = FilePath();
   const std::u16string tempPath = path + u".tmp";
+  // The user's configuration folder is made on the first save.
+  if (!CreateParentFolders(path)) return false;
   DiskFile file;
   if (!file.Open(tempPath, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_ALWAYS)) return false;
   // A failed write leaves no half-written temporary file behind.

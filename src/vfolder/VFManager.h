@@ -1,6 +1,7 @@
 // The keeper of the run's virtual folder definitions: those kept in memory
 // (quick filters, and the ones the user chose not to save) and the reading
-// and writing of "vfolder.xml" beside the program.
+// and writing of "vfolder.xml" (beside the program, or in the user's
+// configuration folder for an installed program).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class VFManager {
   // stages made here and read from the file (borrowed).
   bool Init(PasswordManager* passwordManager);
 
-  // "vfolder.xml" in the program's folder unless a path was set.
+  // "vfolder.xml" where VFolderFilePath finds it, unless a path was set.
   std::u16string FilePath() const;
   void SetFilePathForTesting(std::u16string path) { filePath_ = std::move(path); }
 

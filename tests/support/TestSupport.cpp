@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -38,11 +39,31 @@ void RemoveTree(const std::string& hostPath) {
   fs::remove_all(hostPath, ec);
 }
 
+namespace {
+
+// The user's folders, pointed into each test's folder and put back after it.
+constexpr const char* kUserFolderVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+
+struct SavedVariable {
+  bool set = false;
+  std::string value;
+};
+SavedVariable savedUserFolders[std::size(kUserFolderVariables)];
+
+}  // namespace
+
 void TempDirTest::SetUp() {
   hostDir = MakeTempDir();
   dir = FromHostPath(hostDir);
-  // Every test has a registry file of its own.
+  // Every test has a registry file of its own, and user folders of its own
+  // ("vfolder.xml" and the message file of an installed program live there).
   setenv("NERLO_REGISTRY", (hostDir + "/registry.reg").c_str(), 1);
+  for (std::size_t i = 0; i < std::size(kUserFolderVariables); ++i) {
+    const char* old = std::getenv(kUserFolderVariables[i]);
+    savedUserFolders[i] = {old != nullptr, old ? old : ""};
+  }
+  setenv("XDG_CONFIG_HOME", (hostDir + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (hostDir + "/data").c_str(), 1);
 }
 
 void TempDirTest::TearDown() {
@@ -50,6 +71,13 @@ void TempDirTest::TearDown() {
   SetACPForTesting(0);
   DisarmFaults();
   unsetenv("NERLO_REGISTRY");
+  for (std::size_t i = 0; i < std::size(kUserFolderVariables); ++i) {
+    if (savedUserFolders[i].set) {
+      setenv(kUserFolderVariables[i], savedUserFolders[i].value.c_str(), 1);
+    } else {
+      unsetenv(kUserFolderVariables[i]);
+    }
+  }
   RemoveTree(hostDir);
 }
 

@@ -1,5 +1,6 @@
 // Fixtures shared by the core tests: each test gets its own temporary folder
-// and its own registry file, so no test touches the user's notes or settings.
+// and its own registry file and user folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME),
+// so no test touches the user's notes or settings.
 #pragma once
 
 #include <gtest/gtest.h>
