@@ -73,10 +73,16 @@ bool ParseArguments(int argc, char** argv, Invocation& inv, std::string& error) 
     }
     int taken = TakeValue(arg, "--root", argc, argv, i, inv.root);
     if (taken == 0) taken = TakeValue(arg, "--password-file", argc, argv, i, inv.passwordFile);
+    bool saveOption = false;  // grep's one option with a value
+    if (taken == 0) {
+      taken = TakeValue(arg, "--save", argc, argv, i, inv.saveAs);
+      saveOption = taken != 0;
+    }
     if (taken < 0) {
       error = "option '" + std::string(arg) + "' needs a value";
       return false;
     }
+    if (saveOption) grepOptions.emplace_back("--save");
     if (taken > 0) continue;
     if (arg == "-i" || arg == "--ignore-case") {
       inv.ignoreCase = true;
@@ -86,6 +92,10 @@ bool ParseArguments(int argc, char** argv, Invocation& inv, std::string& error) 
       inv.fileName = true;
     } else if (arg == "--invert") {
       inv.invert = true;
+    } else if (arg == "--paths") {
+      inv.paths = true;
+    } else if (arg == "--null") {
+      inv.null = true;
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return false;
@@ -95,6 +105,10 @@ bool ParseArguments(int argc, char** argv, Invocation& inv, std::string& error) 
 
   if (inv.root && inv.root->empty()) {
     error = "option '--root' needs a folder";
+    return false;
+  }
+  if (inv.saveAs && inv.saveAs->empty()) {
+    error = "option '--save' needs a name";
     return false;
   }
   if (inv.passwordFile && inv.passwordFile->empty()) {

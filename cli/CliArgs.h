@@ -27,6 +27,9 @@ struct Invocation {
   bool encrypted = false;   // --encrypted
   bool fileName = false;    // --filename
   bool invert = false;      // --invert
+  bool paths = false;       // --paths: host file paths instead of locations
+  bool null = false;        // --null: each result ends with NUL, not LF
+  std::optional<std::string> saveAs;  // --save NAME: keep as a virtual folder
 };
 
 // What a command accepts.

@@ -79,7 +79,8 @@ constexpr std::array<HelpEntry, 11> kHelp = {{
      "into plain \".txt\" notes named from their first lines. The encrypted files\n"
      "are overwritten with zeros and removed. Prints the new location.\n"},
     {"grep",
-     "Usage: nerlo-cli grep [-i] [--encrypted] [--filename] [--invert] PATTERN [FOLDER]\n"
+     "Usage: nerlo-cli grep [-i] [--encrypted] [--filename] [--invert] [--paths] [--null]\n"
+     "                      [--save NAME] PATTERN [FOLDER]\n"
      "Prints the location of every note below FOLDER (default: the root) whose\n"
      "text matches the regular expression PATTERN (Ruby syntax), in the order\n"
      "the folders are walked.\n"
@@ -88,6 +89,11 @@ constexpr std::array<HelpEntry, 11> kHelp = {{
      "  --encrypted  search encrypted notes too (asks for the password)\n"
      "  --filename   match the file name without extension instead of the text\n"
      "  --invert     list the notes that do not match\n"
+     "  --paths      print each note's file path instead of its location\n"
+     "               (nerlo-cli grep --paths --null ... | xargs -0 $EDITOR)\n"
+     "  --null       end each line with a NUL byte instead of a line feed\n"
+     "  --save NAME  also keep the search as the virtual folder NAME\n"
+     "               (refused when a virtual folder of that name exists)\n"
      "Use -- before a PATTERN that begins with '-'.\n"
      "Notes end their lines with CR LF, and $ matches only before the LF, so a\n"
      "pattern for the end of a line writes the CR too: \\r?$ (for example\n"
@@ -99,8 +105,10 @@ constexpr std::array<HelpEntry, 11> kHelp = {{
      "(also when notes were listed besides it).\n"},
     {"vfolder",
      "Usage: nerlo-cli vfolder [NAME]\n"
-     "Without NAME: the virtual folders defined in \"vfolder.xml\" beside the\n"
-     "program, one a line: the name, then each stage of its chain.\n"
+     "Without NAME: the virtual folders defined in \"vfolder.xml\", one a line:\n"
+     "the name, then each stage of its chain. The file is the one beside the\n"
+     "program when one there can be written, else\n"
+     "$XDG_CONFIG_HOME/marnwick/vfolder.xml (~/.config/marnwick/vfolder.xml).\n"
      "With NAME: runs that definition and prints the location of each note it\n"
      "lists, in its order.\n"},
     {"fingerprint",

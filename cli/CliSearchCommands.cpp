@@ -1,5 +1,6 @@
 // grep and vfolder: filter chains run over the note tree, as the program's
 // virtual folders run them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,18 @@ void ReportRunFailure(DWORD code, const std::string& subject) {
   }
 }
 
-// Runs a chain whose head is a source and writes the collected notes'
-// locations, one a line. False after a report; `listed` counts the lines.
+// How the notes a chain lists are written: their locations or their host
+// file paths (for xargs and editors), each ended by LF or, with --null, by
+// NUL (a file name may hold a line feed).
+struct OutputForm {
+  bool paths = false;
+  bool null = false;
+};
+
+// Runs a chain whose head is a source and writes the collected notes, one
+// a line. False after a report; `listed` counts the notes written.
 bool RunChain(VFStream& head, VFCollector& collector, const std::string& subject,
-              std::size_t* listed = nullptr) {
+              OutputForm form = {}, std::size_t* listed = nullptr) {
   auto& source = static_cast<VFFolderSource&>(head);
   if (!head.Reset() || !source.Run() || !head.Finish()) {
     const DWORD code = GetLastError();
@@ -53,10 +62,30 @@ bool RunChain(VFStream& head, VFCollector& collector, const std::string& subject
   std::string out;
   std::size_t count = 0;
   for (const VFNoteItemPtr& item : collector.Items()) {
-    NoteURI uri;
-    if (!item->note || !item->note->GetURI(uri)) continue;
-    out += QuoteName(uri.View());
-    out += '\n';
+    if (!item->note) continue;
+    std::u16string name;
+    if (form.paths) {
+      // The root and a note path from a source folder given with a leading
+      // "\" meet in a doubled separator; the host path shows one.
+      name = item->note->GetFullPath();
+      for (std::size_t at = name.find(u"\\\\"); at != std::u16string::npos;
+           at = name.find(u"\\\\", at)) {
+        name.erase(at, 1);
+      }
+    } else {
+      NoteURI uri;
+      if (!item->note->GetURI(uri)) continue;
+      name = uri.View();
+    }
+    if (form.null) {
+      // Ended by NUL, a name needs no quoting: its bytes go out as they are.
+      out += form.paths ? ToHostPath(name) : ToUtf8(name);
+      out += '\0';
+    } else {
+      if (form.paths) std::replace(name.begin(), name.end(), u'\\', u'/');
+      out += QuoteName(name);
+      out += '\n';
+    }
     ++count;
   }
   collector.Clear();
@@ -131,6 +160,31 @@ int RunGrep(CliSession& session) {
   }
   const bool caseSensitive = !args.ignoreCase;
 
+  // --save: the definitions already in the file, checked before the search
+  // runs, so that a name in use is refused without a half-done result.
+  VFManager manager;
+  DefinitionList kept;
+  std::u16string saveName;
+  if (args.saveAs) {
+    saveName = FromUtf8(*args.saveAs);
+    if (!manager.Init(&session.Passwords())) {
+      FailWith(21, GetLastError(), "");
+      return kGrepError;
+    }
+    if (!manager.Enumerate(kept)) {
+      FailWith(kMsgCreateVFolderFailed, GetLastError(), ToUtf8(manager.FilePath()));
+      return kGrepError;
+    }
+    for (const auto& entry : kept.entries) {
+      // The file may hold two of a name, but only the first could be run by
+      // name, so a second is not made here.
+      if (entry.name == saveName) {
+        Fail(u"A virtual folder of this name exists: " + saveName);
+        return kGrepError;
+      }
+    }
+  }
+
   // Compiled once on its own for the library's message: the stage only
   // tells that the pattern was refused.
   {
@@ -171,8 +225,25 @@ int RunGrep(CliSession& session) {
     return true;
   });
   std::size_t listed = 0;
-  if (!RunChain(*head, *collector, args.operands[0], &listed) || skipped) return kGrepError;
-  return listed ? kGrepMatched : kGrepNothing;
+  if (!RunChain(*head, *collector, args.operands[0], {args.paths, args.null}, &listed) ||
+      skipped) {
+    return kGrepError;
+  }
+  const int status = listed ? kGrepMatched : kGrepNothing;
+  if (!args.saveAs) return status;
+
+  // Kept as the program keeps a quick filter the user saves: the file's
+  // definitions in their order, then the new one.
+  std::vector<VFDefinition> all;
+  for (auto& entry : kept.entries) {
+    all.push_back({std::move(entry.name), true, std::move(entry.head), entry.collector});
+  }
+  all.push_back({saveName, true, std::move(head), collector});
+  if (!manager.SaveAll(all)) {
+    FailWith(kMsgCreateVFolderFailed, GetLastError(), ToUtf8(manager.FilePath()));
+    return kGrepError;
+  }
+  return status;
 }
 
 int RunVFolder(CliSession& session) {
