@@ -28,6 +28,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openssl python3 bc time ripgrep
   clang
+  appstream desktop-file-utils librsvg2-bin dpkg-dev fakeroot lintian man-db zsh
 )
 
 sudo_cmd=()
