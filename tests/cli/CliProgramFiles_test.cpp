@@ -34,7 +34,7 @@ std::vector<std::string> Pieces(const std::string& out, char separator) {
 }
 
 TEST_F(CliProgramFilesTest, GrepPrintsFilePathsForOtherTools) {
-  // A file name may hold a line feed: only --null keeps such a path whole.
+  // A file name may hold a line feed: --null gives such a name as it is.
   WriteRootFile("Work/two\nlines.txt", "two\r\nbudget\r\n");
   struct Case {
     std::vector<std::string> options;
@@ -44,8 +44,10 @@ TEST_F(CliProgramFilesTest, GrepPrintsFilePathsForOtherTools) {
   const std::string work = rootDir + "/Work/";
   const std::string uri = "nerlo://default/Work/";
   const Case cases[] = {
-      {{}, '\n', {"lines.txt", uri + "Plan.txt", uri + "Sub/Call.txt", uri + "two"}},
-      {{"--paths"}, '\n', {"lines.txt", work + "Plan.txt", work + "Sub/Call.txt", work + "two"}},
+      // One a line, a name with a control character is quoted and escaped.
+      {{}, '\n', {uri + "Plan.txt", uri + "Sub/Call.txt", "\"" + uri + "two\\nlines.txt\""}},
+      {{"--paths"}, '\n',
+       {work + "Plan.txt", work + "Sub/Call.txt", "\"" + work + "two\\nlines.txt\""}},
       {{"--paths", "--null"}, '\0',
        {work + "Plan.txt", work + "Sub/Call.txt", work + "two\nlines.txt"}},
       {{"--null"}, '\0', {uri + "Plan.txt", uri + "Sub/Call.txt", uri + "two\nlines.txt"}},
