@@ -28,8 +28,9 @@ constexpr char kUsage[] =
     "Usage: nerlo [-root=FOLDER] [--screenshot FILE]\n"
     "A note keeper for a tree of plain and encrypted text notes.\n"
     "\n"
-    "  -root=FOLDER       use FOLDER as the root of the notes for this run;\n"
-    "                     quote it when it holds spaces: -root=\"/home/ann/My Notes\"\n"
+    "  -root=FOLDER       open FOLDER as the root of the notes; it becomes the saved\n"
+    "                     root. Quote it when it holds spaces:\n"
+    "                     -root=\"/home/ann/My Notes\"\n"
     "  --screenshot FILE  write a PNG of the main window to FILE and end (with two\n"
     "                     panes on, after returning to the list: both panes show)\n"
     "  --help             show this text and end\n"
@@ -74,10 +75,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Nerlo"));
   QApplication::setApplicationVersion(QStringLiteral("1.13"));
-  // The window icon, and the desktop file (nerlo.desktop) that names the
-  // program to the desktop's task bar and window switcher.
+  // The window icon, and the desktop entry (installed as NERLO_APP_ID.desktop)
+  // that names the program to the desktop's task bar and window switcher.
   QApplication::setWindowIcon(ProgramIcon());
-  QGuiApplication::setDesktopFileName(QStringLiteral("nerlo"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(NERLO_APP_ID));
   const QStringList args = QApplication::arguments();
   const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
   if (shotAt >= 0 && shotAt + 1 < args.size()) screenshot = args[shotAt + 1];
