@@ -24,6 +24,10 @@ run_config() {
   ctest --preset "$name" -j "$jobs" --timeout 600
 }
 run_config ci
+# The Debian package: built in Release, unpacked and run, checked by lintian.
+echo "=== Debian package"
+deb="$("$here/scripts/package.sh")"
+"$here/tests/package/check_package.sh" "$deb" "$here"
 run_config portrait
 run_config asan
 # The find commands run a search worker beside the GUI thread, and tree
