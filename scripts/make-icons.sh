@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders the program icon (resources/icons/nerlo.svg) as the PNG sizes the
-# desktop and the window use, into resources/icons/app/. Run it after
+# desktop uses (the icon themes of the install), into resources/icons/app/. Run it after
 # changing the SVG and commit the PNGs (the build itself needs no renderer).
 # Needs rsvg-convert (librsvg2-bin, installed by scripts/install-deps.sh).
 set -euo pipefail
