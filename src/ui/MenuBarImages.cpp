@@ -8,8 +8,10 @@
 #include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,7 @@ struct Style {
   QColor stroke = Qt::black;
   QColor fill;  // invalid: none
   double width = 1.0;
+  QList<qreal> dashes;  // in user units; empty: a solid line
 };
 
 // The near-black lines of the images are drawn in `ink` (the palette's text
@@ -44,6 +47,15 @@ Style ReadStyle(const QXmlStreamAttributes& attrs, const Style& parent, const QC
     s.fill = ParseColor(attrs.value(QStringLiteral("fill")), parent.fill, ink);
   if (attrs.hasAttribute(QStringLiteral("stroke-width")))
     s.width = attrs.value(QStringLiteral("stroke-width")).toDouble();
+  if (attrs.hasAttribute(QStringLiteral("stroke-dasharray"))) {
+    s.dashes.clear();
+    const QStringList parts = attrs.value(QStringLiteral("stroke-dasharray"))
+                                  .toString()
+                                  .split(QRegularExpression(QStringLiteral("[\\s,]+")),
+                                         Qt::SkipEmptyParts);
+    for (const QString& part : parts) s.dashes.append(part.toDouble());
+    if (s.dashes.size() % 2) s.dashes += s.dashes;  // an odd list repeats, as in SVG
+  }
   return s;
 }
 
@@ -110,6 +122,13 @@ void Draw(QPainter& p, const QPainterPath& shape, const Style& s) {
   QPen pen(s.stroke.isValid() ? s.stroke : Qt::transparent, s.width);
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
+  if (!s.dashes.isEmpty() && s.width > 0) {
+    // A pen's dash pattern counts in line widths.
+    QList<qreal> pattern;
+    for (qreal length : s.dashes) pattern.append(length / s.width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern(pattern);
+  }
   p.setPen(s.stroke.isValid() ? pen : QPen(Qt::NoPen));
   p.drawPath(shape);
 }
@@ -171,6 +190,10 @@ QPixmap RenderMenuBarImage(int index, int size, const QColor& ink) {
   return RenderImageFile(ImagePath(index), size, ink);
 }
 
+QPixmap RenderDrawnImage(const QString& path, int size, const QColor& ink) {
+  return RenderImageFile(path, size, ink);
+}
+
 QIcon ProgramIcon() {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128, 256})
@@ -184,9 +207,9 @@ namespace {
 // already in it), in the text colour of the application's palette at that
 // moment, so that the images stay sharp at any scale and follow a palette
 // change. Disabled images are drawn in the disabled text colour, faded.
-class MenuBarIconEngine : public QIconEngine {
+class DrawnIconEngine : public QIconEngine {
  public:
-  explicit MenuBarIconEngine(int index) : index_(index) {}
+  explicit DrawnIconEngine(QString path) : path_(std::move(path)) {}
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
     const int edge = std::max(1, std::min(size.width(), size.height()));
@@ -194,7 +217,7 @@ class MenuBarIconEngine : public QIconEngine {
     const bool disabled = mode == QIcon::Disabled;
     const QColor ink = palette.color(disabled ? QPalette::Disabled : QPalette::Active,
                                      QPalette::ButtonText);
-    QPixmap image = RenderMenuBarImage(index_, edge, ink);
+    QPixmap image = RenderImageFile(path_, edge, ink);
     if (!disabled || image.isNull()) return image;
     QPixmap faded(image.size());
     faded.fill(Qt::transparent);
@@ -216,16 +239,18 @@ class MenuBarIconEngine : public QIconEngine {
     return QSize(edge, edge);
   }
 
-  QIconEngine* clone() const override { return new MenuBarIconEngine(index_); }
-  QString key() const override { return QStringLiteral("NerloMenuBarImage"); }
+  QIconEngine* clone() const override { return new DrawnIconEngine(path_); }
+  QString key() const override { return QStringLiteral("NerloDrawnImage"); }
 
  private:
-  int index_;
+  QString path_;
 };
 
 }  // namespace
 
 QIcon MenuBarImage(int index) {
   if (index < 0 || index >= kMenuBarImageCount) return QIcon();
-  return QIcon(new MenuBarIconEngine(index));
+  return QIcon(new DrawnIconEngine(ImagePath(index)));
 }
+
+QIcon DrawnImage(const QString& path) { return QIcon(new DrawnIconEngine(path)); }

@@ -2,12 +2,14 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
+#include "ui/MenuBarImages.h"
 #include "ui/ModalMessageBox.h"
 #include "ui_dialog107.h"
 #include "views/ViewSupport.h"
@@ -186,8 +188,9 @@ int FileChooser::Run(QWidget* owner, std::u16string_view title, std::u16string_v
   if (images_.isEmpty()) {
     InitChooserResources();
     for (int i = 0; i < 4; ++i) {
-      QIcon icon(QStringLiteral(":/icons/chooser/%1.png").arg(i, 2, 10, QChar(u'0')));
-      if (icon.isNull()) {
+      const QString path = QStringLiteral(":/icons/chooser/%1.svg").arg(i, 2, 10, QChar(u'0'));
+      const QIcon icon = DrawnImage(path);
+      if (!QFile::exists(path)) {
         images_.clear();
         return 2;
       }

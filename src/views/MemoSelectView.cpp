@@ -14,6 +14,7 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/CommandIds.h"
+#include "ui/MenuBarImages.h"
 #include "ui/ModalMessageBox.h"
 #include "vfolder/VFManager.h"
 #include "views/ItemNode.h"
@@ -66,7 +67,7 @@ MemoSelectView::MemoSelectView(QWidget* parent) : QTreeWidget(parent) {
   setExpandsOnDoubleClick(true);
   setItemDelegate(new MemoSelectLabelDelegate(this));
   for (int i = 0; i < 11; ++i) {
-    images_.append(QIcon(QStringLiteral(":/icons/tree/%1.png").arg(i, 2, 10, QChar(u'0'))));
+    images_.append(DrawnImage(QStringLiteral(":/icons/tree/%1.svg").arg(i, 2, 10, QChar(u'0'))));
   }
   connect(this, &QTreeWidget::itemExpanded, this, &MemoSelectView::OnItemExpanded);
   connect(this, &QTreeWidget::itemCollapsed, this, &MemoSelectView::OnItemCollapsed);

@@ -13,6 +13,7 @@
 #include "store/RepositoryOptions.h"
 #include "store/URIOption.h"
 #include "ui/MenuBar.h"
+#include "ui/MenuBarImages.h"
 #include "vfolder/VFManager.h"
 #include "views/TreeViewFileItem.h"
 #include "views/TreeViewFolderItem.h"
@@ -50,6 +51,8 @@ class MemoSelectViewTest : public QObject {
   void virtualFoldersListLinks();
   void viewStateFollowsNote_data();
   void viewStateFollowsNote();
+  void imagesAtEveryScale_data();
+  void imagesAtEveryScale();
 };
 
 void MemoSelectViewTest::listingOrderAndSortedInsertion() {
@@ -743,6 +746,40 @@ void MemoSelectViewTest::viewStateFollowsNote() {
   found.sort();
   QCOMPARE(found, viewStates);
   for (const QString& rel : found) QCOMPARE(w.ReadFile(rel), state);
+}
+
+void MemoSelectViewTest::imagesAtEveryScale_data() {
+  QTest::addColumn<double>("ratio");
+  QTest::newRow("1x") << 1.0;
+  QTest::newRow("2x") << 2.0;
+  QTest::newRow("3x") << 3.0;
+}
+
+// The tree's images are drawn at the pixel size of the screen, not an
+// enlarged small picture: at 2x and 3x they hold as much detail as a render
+// made for that size.
+void MemoSelectViewTest::imagesAtEveryScale() {
+  QFETCH(double, ratio);
+  ViewsWorld w;
+  w.WriteFile("note.txt", "note\r\n");
+  w.Start();
+  const QSize size = w.tree->iconSize();
+  const int device = qRound(size.width() * ratio);
+  for (int i = kImageFolder; i <= 10; ++i) {  // 10: a link to a note
+    const QPixmap pixmap = w.tree->ImageIcon(i).pixmap(size, ratio);
+    QCOMPARE(pixmap.size(), QSize(device, device));
+    QImage drawn = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(1.0);
+    const QImage wanted =
+        RenderDrawnImage(QStringLiteral(":/icons/tree/%1.svg").arg(i, 2, 10, QChar(u'0')), device)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY2(!wanted.isNull() && drawn == wanted, qPrintable(QString::number(i)));
+  }
+  // The nodes carry those images.
+  TreeNode note = w.Node({"note"});
+  QVERIFY(note);
+  QCOMPARE(note->icon(0).pixmap(size, ratio).size(), QSize(device, device));
 }
 
 #include "tst_memoselectview.moc"
