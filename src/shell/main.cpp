@@ -1,5 +1,6 @@
 // The program's entry: start-up in its fixed order, the event loop, teardown.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
@@ -82,6 +83,23 @@ int main(int argc, char** argv) {
   const QStringList args = QApplication::arguments();
   const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
   if (shotAt >= 0 && shotAt + 1 < args.size()) screenshot = args[shotAt + 1];
+  // A screenshot run has nobody to answer a dialog. One that opens (the
+  // options a first run asks for when the settings lack "TopDir" or
+  // "PassTimeOut", a message box) is cancelled with a line on standard error
+  // instead of waiting for ever; the run then ends as cancelling makes it
+  // end (1, and no picture, for the first run's options).
+  QTimer dialogGuard;
+  if (!screenshot.isEmpty()) {
+    QObject::connect(&dialogGuard, &QTimer::timeout, [] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      std::fprintf(stderr,
+                   "nerlo: --screenshot: cancelled the dialog \"%s\", which asks for an answer\n",
+                   qPrintable(dialog->windowTitle()));
+      dialog->reject();
+    });
+    dialogGuard.start(50);
+  }
 
   // 1. Random note names draw from rand().
   std::srand(GetTickCount());

@@ -8,12 +8,20 @@
 # German message file from share/nerlo is used once linked as the message
 # file, and the documented uninstall leaves nothing behind.
 #   check_install.sh BUILD_DIR SOURCE_DIR
-# Exits 77 (skipped) when a checking tool is missing.
+# Exits 77 (skipped) when a checking tool is missing, except under CI
+# (CI set), whose machine has them all from scripts/install-deps.sh: there a
+# missing tool fails the check.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-for tool in appstreamcli desktop-file-validate man; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool (scripts/install-deps.sh)"; exit 77; }
+for tool in appstreamcli desktop-file-validate man col zsh; do
+  command -v "$tool" >/dev/null && continue
+  if [[ -n "${CI:-}" ]]; then
+    echo "FAIL: no $tool (scripts/install-deps.sh installs it)" >&2
+    exit 1
+  fi
+  echo "skipped: no $tool (scripts/install-deps.sh)"
+  exit 77
 done
 
 work=$(mktemp -d)
@@ -110,6 +118,20 @@ printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\ma
 QT_QPA_PLATFORM=offscreen timeout 120 "$prefix/bin/nerlo" --screenshot "$work/shot.png" >"$work/gui.log" 2>&1 ||
   { cat "$work/gui.log"; fail "the installed nerlo did not start"; }
 [[ -s "$work/shot.png" ]] || fail "the installed nerlo drew no window"
+# It reads the German file from share/nerlo too: a first start (no
+# PassTimeOut) with --screenshot cancels the Options sheet it would show and
+# names the sheet's title, message 128, in German.
+rm "$XDG_DATA_HOME/nerlo/NerloMsg.txt"
+ln -s NerloMsg.de.txt "$prefix/share/nerlo/NerloMsg.txt"
+printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\marnwick\\Nerlo]\n"TopDir"="%s"\n' \
+  "$inside" >"$work/first.reg"
+status=0
+NERLO_REGISTRY="$work/first.reg" QT_QPA_PLATFORM=offscreen timeout 120 \
+  "$prefix/bin/nerlo" --screenshot "$work/first.png" >"$work/first.log" 2>&1 || status=$?
+[[ $status == 1 ]] || { cat "$work/first.log"; fail "a first start with --screenshot ended with $status"; }
+grep -qF 'cancelled the dialog "Eigenschaften"' "$work/first.log" ||
+  { cat "$work/first.log"; fail "the installed nerlo does not use share/nerlo/NerloMsg.txt"; }
+rm "$prefix/share/nerlo/NerloMsg.txt"
 
 # 5. Completion: bash through its completion function, zsh parsed.
 complete_words() {
@@ -134,9 +156,7 @@ expect_completion "Work/Plan.txt Work/Sub/ " nerlo-cli --root "$root" cat Work/
 expect_completion 'Home/My\ garden.txt ' nerlo-cli --root "$root" cat Home/M
 expect_completion "Work/ " nerlo-cli --root "$root" grep budget W
 expect_completion "Budget " nerlo-cli --root "$root" vfolder B
-if command -v zsh >/dev/null; then
-  zsh -n "$prefix/share/zsh/vendor-completions/_nerlo-cli" || fail "zsh cannot read _nerlo-cli"
-fi
+zsh -n "$prefix/share/zsh/vendor-completions/_nerlo-cli" || fail "zsh cannot read _nerlo-cli"
 
 # 6. The uninstall of README: the install manifest, then empty folders.
 xargs -d '\n' rm -f <"$build/install_manifest.txt"
