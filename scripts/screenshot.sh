@@ -4,16 +4,16 @@
 # and the registry are private to the run (the user's notes and settings are
 # not touched).
 #   scripts/screenshot.sh [OUT.png [BUILD_DIR [extra nerlo arguments...]]]
-# OUT.png defaults to docs/screenshot.png, BUILD_DIR to build/dev (the dev
-# preset's: cmake --preset dev && cmake --build --preset dev --target nerlo).
+# OUT.png defaults to docs/screenshot.png, BUILD_DIR to build/release, the
+# folder scripts/run.sh builds (nerlo-cli beside nerlo adds an encrypted note).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out=${1:-$here/docs/screenshot.png}
-build=${2:-build/dev}
+build=${2:-build/release}
 shift $(( $# >= 2 ? 2 : $# ))
 case "$build" in /*) ;; *) [ -d "$build" ] || build="$here/$build" ;; esac
 nerlo="$build/bin/nerlo"
-[ -x "$nerlo" ] || { echo "no $nerlo: build the nerlo target first" >&2; exit 1; }
+[ -x "$nerlo" ] || { echo "no $nerlo: run scripts/run.sh first, or give a build folder" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,7 +42,7 @@ REG
 
 # One encrypted note, when the command-line tool is built beside the program.
 if [ -x "$build/bin/nerlo-cli" ]; then
-  printf 'sample\n' > "$work/password"
+  (umask 077; printf 'sample\n' > "$work/password")
   NERLO_REGISTRY="$work/registry.reg" "$build/bin/nerlo-cli" --root "$root" \
     --password-file "$work/password" encrypt "Work/Door codes.txt" >/dev/null
 fi
