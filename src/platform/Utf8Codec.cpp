@@ -67,14 +67,17 @@ bool Utf16ToUtf8Exact(std::u16string_view text, std::string& out) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+  // No byte gives more than one UTF-16 unit (four bytes give two): the
+  // result is written into room for as many units as there are bytes.
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* const first = out.data();
+  char16_t* to = first;
   size_t i = 0;
   const size_t n = bytes.size();
   while (i < n) {
     const auto b0 = static_cast<std::uint8_t>(bytes[i]);
     if (b0 < 0x80) {
-      out.push_back(b0);
+      *to++ = b0;
       ++i;
       continue;
     }
@@ -101,19 +104,20 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     if (!ok) {
       // Only the first byte is carried as it is; the bytes after it are read
       // afresh, so a valid sequence behind a stray lead byte still decodes.
-      out.push_back(EscapeByte(b0));
+      *to++ = EscapeByte(b0);
       ++i;
       continue;
     }
     if (c >= 0x10000) {
       c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+      *to++ = static_cast<char16_t>(0xD800 + (c >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(c));
+      *to++ = static_cast<char16_t>(c);
     }
     i += len;
   }
+  out.resize(static_cast<size_t>(to - first));
   return out;
 }
 

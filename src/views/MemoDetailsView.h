@@ -52,6 +52,9 @@ class MemoDetailsView {
   virtual void SetMemo(std::u16string_view text, int caret, bool readOnly) = 0;
   // A copy of the whole text.
   [[nodiscard]] virtual bool GetMemo(SecureText& text) const = 0;
+  // Right after SetMemo(text): true when GetMemo would give `text` back
+  // exactly (told without making that copy where the text allows).
+  [[nodiscard]] virtual bool ShowsExactly(std::u16string_view text) const = 0;
   virtual bool IsModified() const = 0;
   virtual void ResetModify() = 0;
   virtual int GetCaretIndex() const = 0;

@@ -74,8 +74,7 @@ bool MemoManager::Load(const NoteURI& uri) {
   // The edit control turns a lone CR, mixed line ends and a few separators
   // into its own line breaks. A note it cannot give back as it was is shown
   // read-only, so that no save rewrites the bytes it dropped.
-  SecureText shown;
-  if (!readOnly && detailsView_->GetMemo(shown) && shown.view() != text.view()) {
+  if (!readOnly && !detailsView_->ShowsExactly(text.view())) {
     detailsView_->SetReadOnly(true);
     ShowMessageBox(Msg(kMsgKeptReadOnly), kCaptionNerlo, MB_OK | MB_ICONINFORMATION);
   }

@@ -31,13 +31,84 @@ namespace {
 
 // Program text (CR LF) to the widget's (LF).
 QString ToWidgetText(std::u16string_view text) {
-  QString out;
-  out.reserve(static_cast<qsizetype>(text.size()));
+  QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  QChar* to = out.data();
+  qsizetype k = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    out.append(QChar(text[i]));
+    to[k++] = QChar(text[i]);
   }
+  out.truncate(k);
   return out;
+}
+
+// The characters the widget gives back as a line break.
+bool IsWidgetBreak(QChar c) {
+  return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n';
+}
+
+// True when the document made from `text` gives it back unchanged without
+// looking: line ends all CR LF (all LF when `lineFeeds`), no lone CR, and
+// printable characters only (tab, the no-break space and properly paired
+// surrogates included). Other controls, U+2028 and U+2029, the
+// noncharacters the document uses for frames and U+FFFC-U+FFFF are left to
+// the comparison with the document itself.
+bool IsPlainText(std::u16string_view text, bool lineFeeds) {
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c >= 0x20 && c < 0x7F) continue;
+    if (c == u'\n') {
+      if (!lineFeeds && (i == 0 || text[i - 1] != u'\r')) return false;
+    } else if (c == u'\r') {
+      if (lineFeeds || i + 1 >= n || text[i + 1] != u'\n') return false;
+    } else if (c == u'\t') {
+    } else if (c < 0xA0) {
+      return false;
+    } else if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0x2028 || c == 0x2029 ||
+               (c >= 0xFDD0 && c <= 0xFDEF) || c >= 0xFFFC) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts program text into the window's document, as setPlainText would, in
+// pieces of at most kLoadPiece characters: the note is never copied whole
+// into the widget's form beside the document, and the whole-document format
+// pass of setPlainText is left out (every piece goes in with the format of
+// the empty document). Nothing is recorded for undo; the document is left
+// unmodified.
+constexpr std::size_t kLoadPiece = 64 * 1024;
+
+void LoadDocument(QPlainTextEdit* edit, std::u16string_view text) {
+  QTextDocument* doc = edit->document();
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  {
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    QString piece(static_cast<qsizetype>(std::min(text.size(), kLoadPiece)), Qt::Uninitialized);
+    std::size_t i = 0;
+    while (i < text.size()) {
+      QChar* to = piece.data();
+      qsizetype k = 0;
+      // A CR before an LF is dropped wherever the piece ends: what is left of
+      // a CR is a lone one, which the document also takes as a break.
+      for (; i < text.size() && k < piece.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        to[k++] = QChar(text[i]);
+      }
+      cursor.insertText(k == piece.size() ? piece : QString(piece.constData(), k));
+    }
+    cursor.endEditBlock();
+    piece.fill(QChar(0));
+  }
+  doc->setUndoRedoEnabled(undo);
+  doc->setModified(false);
 }
 
 // Drops a copy of a text. A copy of its own is overwritten first; one that
@@ -56,12 +127,12 @@ void WidgetText(const QPlainTextEdit* edit, SecureText& out, bool lineFeeds) {
   QString raw = edit->document()->toRawText();
   std::size_t breaks = 0;
   for (QChar c : raw) {
-    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n') ++breaks;
+    if (IsWidgetBreak(c)) ++breaks;
   }
   out.resize(static_cast<std::size_t>(raw.size()) + (lineFeeds ? 0 : breaks));
   std::size_t k = 0;
   for (QChar c : raw) {
-    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n') {
+    if (IsWidgetBreak(c)) {
       if (!lineFeeds) out[k++] = u'\r';
       out[k++] = u'\n';
     } else {
@@ -218,10 +289,8 @@ bool SimpleEditor::SetFolding(bool wrap) {
   {
     SecureText text;
     WidgetText(active_, text, lineFeeds_);
-    QString widgetText = ToWidgetText(text.view());
     WipeWindow(other);
-    other->setPlainText(widgetText);
-    DropCopy(widgetText);
+    LoadDocument(other, text.view());
   }
   other->document()->setModified(modified);
   EditWindow* old = active_;
@@ -332,11 +401,9 @@ void SimpleEditor::SetMemo(std::u16string_view text, int caret, bool readOnly) {
   SetReadOnly(readOnly);
   loadedCaret_ = caret;
   lineFeeds_ = UsesLineFeeds(text);
-  QString widgetText = ToWidgetText(text);
   // What the window showed goes first, with its undo stack.
   WipeWindow(active_);
-  active_->setPlainText(widgetText);
-  DropCopy(widgetText);
+  LoadDocument(active_, text);
   QTextCursor cursor = active_->textCursor();
   cursor.setPosition(Property::Instance().keepCaret ? ToWidgetIndex(active_, caret, lineFeeds_)
                                                     : 0);
@@ -354,6 +421,31 @@ bool SimpleEditor::GetMemo(SecureText& text) const {
   }
   WidgetText(active_, text, lineFeeds_);
   return true;
+}
+
+bool SimpleEditor::ShowsExactly(std::u16string_view text) const {
+  if (!active_) return false;
+  if (IsPlainText(text, lineFeeds_)) return true;
+  // WidgetText's result compared with `text` as it is made, without a
+  // second copy of the whole text.
+  QString raw = active_->document()->toRawText();
+  std::size_t k = 0;
+  auto take = [&](char16_t c) {
+    if (k >= text.size() || text[k] != c) return false;
+    ++k;
+    return true;
+  };
+  bool same = true;
+  for (QChar c : std::as_const(raw)) {
+    if (IsWidgetBreak(c)) {
+      same = (lineFeeds_ || take(u'\r')) && take(u'\n');
+    } else {
+      same = take(c.unicode());
+    }
+    if (!same) break;
+  }
+  DropCopy(raw);
+  return same && k == text.size();
 }
 
 bool SimpleEditor::IsModified() const { return active_ && active_->document()->isModified(); }

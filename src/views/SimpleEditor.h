@@ -61,6 +61,7 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   void OnGetFocus() override;
   void SetMemo(std::u16string_view text, int caret, bool readOnly) override;
   [[nodiscard]] bool GetMemo(SecureText& text) const override;
+  [[nodiscard]] bool ShowsExactly(std::u16string_view text) const override;
   bool IsModified() const override;
   void ResetModify() override;
   int GetCaretIndex() const override;

@@ -594,6 +594,15 @@ void MemoManagerTest::bytesTheEditorCannotKeep_data() {
   QTest::newRow("no-break space") << QByteArray("n\r\na\xC2\xA0z") << false;
   QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "n\r\na") << false;
   QTest::newRow("control characters") << QByteArray("n\r\n\x01\x1B[0m\x7F") << false;
+  QTest::newRow("paragraph separator") << QByteArray("n\r\na\xE2\x80\xA9z") << true;
+  QTest::newRow("surrogate pair") << QByteArray("n\r\na\xF0\x9F\x98\x80z") << false;
+  QTest::newRow("tab and accents") << QByteArray("n\r\n\tcaf\xC3\xA9") << false;
+  // The editor takes a long note in pieces of 65,536 characters.
+  QByteArray lines("n\r\n");
+  while (lines.size() < 200000) lines += "a line of a long note\r\n";
+  QTest::newRow("longer than a load piece") << lines << false;
+  QTest::newRow("one LF far into the note") << lines + "b\nc" << true;
+  QTest::newRow("one lone CR far into the note") << lines + "b\rc" << true;
 }
 
 void MemoManagerTest::bytesTheEditorCannotKeep() {
