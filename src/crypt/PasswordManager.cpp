@@ -56,6 +56,7 @@ bool PasswordManager::GetPassword(bool confirm, bool* cancelled, SecureBytes* pa
   // and time-out checks meanwhile.
   SecureText typed;
   int answer = prompt_ ? prompt_(confirm, typed) : IDCANCEL;
+  refused_.store(false);
   if (answer != IDOK) {
     if (cancelled) *cancelled = true;
     SetLastError(ERROR_CANCELLED);
@@ -100,6 +101,7 @@ bool PasswordManager::GetPassword(bool confirm, bool* cancelled, SecureBytes* pa
 }
 
 void PasswordManager::ForgetPassword() {
+  refused_.store(false);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!held_) return;
@@ -107,6 +109,26 @@ void PasswordManager::ForgetPassword() {
     held_ = false;
   }
   if (owner_) owner_->StopPasswordTimer();
+}
+
+void PasswordManager::RefusePassword() {
+  ForgetPassword();
+  refused_.store(true);
+}
+
+namespace {
+thread_local const PasswordSubject* tCurrentSubject = nullptr;
+}  // namespace
+
+PasswordSubject::PasswordSubject(std::u16string_view what)
+    : what_(what), outer_(tCurrentSubject) {
+  tCurrentSubject = this;
+}
+
+PasswordSubject::~PasswordSubject() { tCurrentSubject = outer_; }
+
+std::u16string_view PasswordSubject::Current() {
+  return tCurrentSubject ? std::u16string_view(tCurrentSubject->what_) : std::u16string_view();
 }
 
 void PasswordManager::UpdateAccess() { lastAccess_.store(GetSystemTimeAsFileTime()); }

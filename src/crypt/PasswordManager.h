@@ -12,6 +12,8 @@
 #include <functional>
 #include <mutex>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/SecureBuffer.h"
@@ -36,6 +38,26 @@ class PasswordOwner {
 // prompt that shows a window carries the request to the GUI thread and raises
 // the modal flag there.
 using PasswordPrompt = std::function<int(bool confirm, SecureText& password)>;
+
+// What a request for the password is for, for the dialog to name: while
+// one lives, requests made on its thread are for `what` (a note's or a
+// folder's path relative to the root, "\" separators). Operations that
+// reach many notes (a search across the tree, a folder's encryption) set
+// one, so that the user knows which note asks.
+class PasswordSubject {
+ public:
+  explicit PasswordSubject(std::u16string_view what);
+  ~PasswordSubject();
+  PasswordSubject(const PasswordSubject&) = delete;
+  PasswordSubject& operator=(const PasswordSubject&) = delete;
+
+  // The innermost subject of the calling thread; empty when none.
+  static std::u16string_view Current();
+
+ private:
+  std::u16string what_;
+  const PasswordSubject* outer_;
+};
 
 class PasswordManager {
  public:
@@ -68,6 +90,11 @@ class PasswordManager {
   // Wipes and drops the held password and stops timer 104; nothing when none
   // is held.
   void ForgetPassword();
+  // Forgets the password because it proved wrong (it did not open a note or
+  // the fingerprint refused it): the next request tells the user so.
+  void RefusePassword();
+  // True while the prompt runs for a request that follows RefusePassword.
+  bool WasRefused() const { return refused_.load(); }
   // The user pressed a key or tapped.
   void UpdateAccess();
   // Tells the owner of a time-out when a password is held and more than
@@ -104,4 +131,5 @@ class PasswordManager {
   bool held_ = false;
   std::atomic<FILETIME> lastAccess_{0};
   std::atomic<int> timeoutDeferrals_{0};
+  std::atomic<bool> refused_{false};
 };

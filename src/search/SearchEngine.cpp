@@ -2,6 +2,7 @@
 
 #include <oniguruma.h>
 
+#include "crypt/PasswordManager.h"
 #include "foundation/SecureBuffer.h"
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
@@ -399,6 +400,8 @@ SearchNoteResult SearchEngine::SearchNote(MemoNote& note) {
     return result;
   }
   SecureBytes bytes;  // wiped when it goes
+  // A password asked for during the search names the note it is for.
+  const PasswordSubject subject(note.GetMemoPath());
   if (!note.GetMemoBodyA(passwordManager_, bytes)) return kNoteUnreadable;
   return SearchText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -233,4 +233,8 @@ enum MessageId : int {
   kMsgMemoDamaged = 295,              // "Can't open memo: the file is damaged."
   kMsgReadOnlyMark = 296,             // "(read-only)"
   kMsgBookmarks = 297,                // "Bookmarks"
+  kMsgPasswordLabel = 298,            // "Password:"
+  kMsgConfirmPasswordLabel = 299,     // "Confirm password:"
+  kMsgWrongPasswordAgain = 300,       // "Wrong password. Please enter it again."
+  kMsgPasswordFor = 301,              // "Password for %s"
 };

@@ -1,4 +1,4 @@
-// The built-in English texts of the message table, numbers 1 to 297.
+// The built-in English texts of the message table, numbers 1 to 301.
 // "NerloMsg.txt" replaces them line by line, so the numbers must never move;
 // texts are kept exactly as the program has always shown them, spelling
 // included. Numbers 156 to 188 are menu texts with keyboard hints that the
@@ -308,5 +308,9 @@ const std::u16string_view kBuiltInMessageTexts[kBuiltInMessageCount + 1] = {
     /* 295 */ u"Can't open memo: the file is damaged."sv,
     /* 296 */ u"(read-only)"sv,
     /* 297 */ u"Bookmarks"sv,
+    /* 298 */ u"Password:"sv,
+    /* 299 */ u"Confirm password:"sv,
+    /* 300 */ u"Wrong password. Please enter it again."sv,
+    /* 301 */ u"Password for %s"sv,
 };
 // clang-format on

@@ -1,5 +1,6 @@
 #include "store/CryptFolderScanner.h"
 
+#include "crypt/PasswordManager.h"
 #include "store/NoteURI.h"
 #include "store/RepositoryImpl.h"
 #include "store/URIOption.h"
@@ -38,5 +39,8 @@ void CryptFolderScanner::OnFile(std::u16string_view name) {
   if (!state.valid || state.folder || state.encrypted == encrypt_) return;
   URIOption wanted(URIOption::kEncrypted);
   wanted.encrypted = encrypt_;
+  // A password asked for again on the way (the one given did not open this
+  // note) names the note.
+  const PasswordSubject subject(uri.GetFilePath());
   if (!repository_.SetOption(uri, wanted)) ++failures_;
 }

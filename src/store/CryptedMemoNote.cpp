@@ -14,10 +14,15 @@
 
 namespace {
 
-// Forgets the password without disturbing the error code being reported.
-void ForgetKeepingError(PasswordManager* pm) {
+// Forgets the password without disturbing the error code being reported;
+// a `refused` one (it did not open the note) is forgotten so that the next
+// request says it was wrong.
+void ForgetKeepingError(PasswordManager* pm, bool refused = false) {
   DWORD error = GetLastError();
-  pm->ForgetPassword();
+  if (refused)
+    pm->RefusePassword();
+  else
+    pm->ForgetPassword();
   SetLastError(error);
 }
 
@@ -61,7 +66,7 @@ bool CryptedMemoNote::GetMemoBodyA(PasswordManager* pm, SecureBytes& bytes) {
     int answer = ShowMessageBox(Msg(kMsgMismatchContinue), Msg(kMsgMismatchCaption),
                                 MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
-      pm->ForgetPassword();
+      pm->RefusePassword();
       SetLastError(ERROR_INVALID_PASSWORD);
       return false;
     }
@@ -76,7 +81,10 @@ bool CryptedMemoNote::GetMemoBodyA(PasswordManager* pm, SecureBytes& bytes) {
   // A password that does not open the note is dropped, so the next try asks
   // again. A damaged container fails before the password is used: that
   // says nothing against the password, which is kept.
-  if ((!ok && GetLastError() != ERROR_FILE_CORRUPT) || forgetAtEnd) ForgetKeepingError(pm);
+  if (!ok && GetLastError() == ERROR_INVALID_PASSWORD)
+    ForgetKeepingError(pm, true);
+  else if ((!ok && GetLastError() != ERROR_FILE_CORRUPT) || forgetAtEnd)
+    ForgetKeepingError(pm);
   return ok;
 }
 
@@ -106,7 +114,7 @@ bool CryptedMemoNote::SaveData(PasswordManager* pm, const SecureBytes& bytes,
   if (!AskPassword(pm, true, password)) return false;
   if (!MatchesFingerprint(password)) {
     ShowMessageBox(Msg(kMsgMismatch), Msg(kMsgMismatchCaption), MB_OK | MB_ICONWARNING);
-    pm->ForgetPassword();
+    pm->RefusePassword();
     SetLastError(ERROR_INVALID_PASSWORD);
     return false;
   }

@@ -481,7 +481,10 @@ bool LocalFileRepository::ConvertFolder(const NoteURI& uri, bool encrypt) {
   PasswordManager* pm = GetPasswordManager();
   SecureBytes password;
   bool cancelled = false;
-  if (!pm || !pm->GetPassword(encrypt, &cancelled, &password)) return Fail(kErrorNoPassword);
+  {
+    const PasswordSubject subject(uri.GetFilePath());
+    if (!pm || !pm->GetPassword(encrypt, &cancelled, &password)) return Fail(kErrorNoPassword);
+  }
 
   // What an interrupted run left (a new file not yet in place, an old one
   // not yet wiped) is finished first, so running the operation again

@@ -1,6 +1,7 @@
 // Dialog 105 driven with key clicks: controls are found by their names
 // ("c" + control id), message boxes are answered by a scripted handler.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -87,6 +88,79 @@ class TestPasswordDialog : public QObject {
     }
     QCOMPARE(Edit(&d, 1006)->isEnabled(), confirm);
     QCOMPARE(Edit(&d, 1006)->isReadOnly(), !confirm);
+    // Each field has its label; nothing else is said.
+    const std::pair<int, int> labels[] = {{1008, 1001}, {1009, 1006}};
+    for (const auto& [label, field] : labels) {
+      auto* shown = d.findChild<QLabel*>(QStringLiteral("c%1").arg(label));
+      QVERIFY(shown);
+      QCOMPARE(shown->buddy(), Edit(&d, field));
+    }
+    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("c1008"))->text(), Q(Msg(298)));
+    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("c1009"))->text(), Q(Msg(299)));
+    QVERIFY(d.findChild<QLabel*>(QStringLiteral("c1010"))->isHidden());
+  }
+
+  // Through the manager, from the GUI thread or a worker: a request after a
+  // refused password says so, and one made under a subject names it, in the
+  // host's form relative to the root.
+  void requestTold_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<bool>("fromWorker");
+    QTest::addColumn<QString>("notice");  // empty: the line is hidden
+    const QString wrong = Q(Msg(300));
+    const QString forNote = Q(Msg(301)).replace(QStringLiteral("%s"), QStringLiteral("Diary/Monday.chi"));
+    const QString forFolder = Q(Msg(301)).replace(QStringLiteral("%s"), QStringLiteral("Work/Old"));
+    QTest::newRow("plain") << false << QString() << false << QString();
+    QTest::newRow("after a wrong one") << true << QString() << false << wrong;
+    QTest::newRow("a search's note")
+        << false << QStringLiteral("Diary\\Monday.chi") << true << forNote;
+    QTest::newRow("a folder, after a wrong one")
+        << true << QStringLiteral("Work\\Old\\") << false << wrong + QLatin1Char('\n') + forFolder;
+  }
+  void requestTold() {
+    QFETCH(bool, refused);
+    QFETCH(QString, subject);
+    QFETCH(bool, fromWorker);
+    QFETCH(QString, notice);
+    NoTimerOwner owner;
+    PasswordManager pm;
+    pm.Init(&owner);
+    InstallPasswordDialog(pm, nullptr);
+    if (refused) pm.RefusePassword();
+    QString shown = QStringLiteral("<no dialog>");
+    std::function<void()> poll = [&] {
+      QWidget* d = QApplication::activeModalWidget();
+      if (!d || !Edit(d, 1001)) {
+        QTimer::singleShot(10, poll);
+        return;
+      }
+      auto* line = d->findChild<QLabel*>(QStringLiteral("c1010"));
+      shown = line && !line->isHidden() ? line->text() : QString();
+      Answer(d, "pw", "pw");
+    };
+    QTimer::singleShot(0, poll);
+    std::atomic<bool> answered{false};
+    bool ok = false;
+    auto ask = [&] {
+      const PasswordSubject scope(subject.toStdU16String());
+      bool cancelled = false;
+      SecureBytes pw;
+      ok = pm.GetPassword(false, &cancelled, &pw);
+      answered = true;
+    };
+    if (fromWorker) {
+      std::thread worker(ask);
+      QTRY_VERIFY_WITH_TIMEOUT(answered.load(), 10000);
+      worker.join();
+    } else {
+      ask();
+    }
+    QVERIFY(ok);
+    QCOMPARE(shown, notice);
+    // Told once: the next request is a plain one again.
+    QVERIFY(!pm.WasRefused());
+    QVERIFY(PasswordSubject::Current().empty());
   }
 
   // OK with what the fields hold: closed with the password, or left open.

@@ -3,6 +3,7 @@
 // tree walk behind dialog 122 on its worker thread, the editor's search,
 // the password asked for on the GUI thread while the worker waits, the
 // failures and Cancel.
+#include <QLabel>
 #include <QtTest>
 
 #include <atomic>
@@ -343,6 +344,7 @@ class TestFindCommands : public QObject {
     FindAnswer answer{QStringLiteral("treasure")};
     answer.includeEncrypted = include;
     bool workerWaiting = false;
+    QString namedNote;
     if (include) {
       // Dialog 122 is up before the worker starts, but the script may see
       // it first or only once the password dialog is on top of it: the
@@ -353,6 +355,9 @@ class TestFindCommands : public QObject {
         workerWaiting = FindTopLevel(QStringLiteral("Dialog122")) != nullptr &&
                         QThread::currentThread() == qApp->thread() &&
                         Passwords()->IsTimeoutDeferred();
+        // The dialog names the note the search asks for.
+        auto* notice = d->findChild<QLabel*>(QStringLiteral("c1010"));
+        namedNote = notice && !notice->isHidden() ? notice->text() : QString();
         AnswerPassword(d, QString::fromLatin1(kPassword));
       });
     }
@@ -365,6 +370,7 @@ class TestFindCommands : public QObject {
       return;
     }
     QVERIFY(workerWaiting);
+    QCOMPARE(namedNote, Q(FormatW(Msg(kMsgPasswordFor), {std::u16string(u"C/secret.chi")})));
     QVERIFY(boxes_.Take().empty());
     QCOMPARE(SelectedUri(), Uri("C/secret.chi"));
     QCOMPARE(EditorUri(), Uri("C/secret.chi"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,11 +170,13 @@ TEST_P(MessageFileTest, AppliesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Rules, MessageFileTest, ::testing::ValuesIn(kFileCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// A file with more lines than the table has numbers (300 when the table
+// ended below that): the lines past the last number change nothing.
 TEST_F(MessageTableTest, ThreeHundredLinesChangeOnlyTheTableNumbers) {
   constexpr int last = MessageTable::kCount;
-  static_assert(last < 300);
+  const int lines = std::max(300, last + 3);
   std::string bytes;
-  for (int i = 1; i <= 300; ++i) bytes += "L" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= lines; ++i) bytes += "L" + std::to_string(i) + "\r\n";
   ASSERT_TRUE(Apply(bytes));
   EXPECT_EQ(MessageTable::Instance().Text(1), u"L1"sv);
   EXPECT_EQ(MessageTable::Instance().Text(last), FromUtf8("L" + std::to_string(last)));

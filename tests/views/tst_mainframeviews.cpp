@@ -2,9 +2,15 @@
 // event hook: a note typed and saved, encrypted from the tree, opened, and
 // saved as a new encrypted note when the password times out.
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "ViewsTestSupport.h"
+#include "crypt/CryptManager.h"
+#include "foundation/Strings.h"
 #include "shell/AppEventHook.h"
 #include "shell/MainFrame.h"
 #include "ui/ModalMessageBox.h"
@@ -63,6 +69,8 @@ class MainFrameViewsTest : public QObject {
   void bigNotePreviewWaitsForRest_data();
   void bigNotePreviewWaitsForRest();
   void readOnlyShownInTitle();
+  void wrongPasswordAskedAgain_data();
+  void wrongPasswordAskedAgain();
 };
 
 void MainFrameViewsTest::noteLifeInTheFrame() {
@@ -330,4 +338,66 @@ void MainFrameViewsTest::readOnlyShownInTitle() {
 }
 
 QTEST_MAIN(MainFrameViewsTest)
+void MainFrameViewsTest::wrongPasswordAskedAgain_data() {
+  QTest::addColumn<QStringList>("answers");  // typed into each password dialog; "" cancels
+  QTest::addColumn<bool>("opened");
+  QTest::newRow("wrong, then right") << QStringList{"nope", "pw"} << true;
+  QTest::newRow("wrong, wrong, then right") << QStringList{"nope", "nix", "pw"} << true;
+  QTest::newRow("wrong, then Cancel") << QStringList{"nope", ""} << false;
+}
+
+// Opening an encrypted note with a wrong password: the dialog comes back
+// saying so, with its fields labelled, until the right one or Cancel.
+void MainFrameViewsTest::wrongPasswordAskedAgain() {
+  QFETCH(QStringList, answers);
+  QFETCH(bool, opened);
+  DiaryRoot root;
+  QVERIFY(root.Prepare(0, {"A.txt"}));
+  CryptManager crypt;
+  QVERIFY(crypt.Init("pw", 2));
+  QVERIFY(crypt.EncryptAndStore("Secret\r\ntext", 12,
+                                FromHostPath((root.hostRoot + "/Diary/Secret.chi").toStdString())));
+  BoxScript boxes;
+  SetModalFlag(false);
+  MainFrame frame;
+  AppEventHook hook(&frame);
+  QVERIFY(ShowFrame(frame, QSize(480, 640)));
+  QStringList notices, labels;
+  int asked = 0;
+  std::function<void()> poll = [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->objectName() != QStringLiteral("Dialog105")) {
+      QTimer::singleShot(10, poll);
+      return;
+    }
+    auto* notice = d->findChild<QLabel*>(QStringLiteral("c1010"));
+    notices << (notice && !notice->isHidden() ? notice->text() : QString());
+    auto* label = d->findChild<QLabel*>(QStringLiteral("c1008"));
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("c1001"));
+    labels << (label && label->buddy() == field ? label->text() : QString());
+    const QString answer = answers.value(asked++);
+    if (answer.isEmpty()) {
+      QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("c2")), Qt::LeftButton);
+      return;
+    }
+    QTest::keyClicks(field, answer);
+    QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("c1")), Qt::LeftButton);
+    if (asked < answers.size()) QTimer::singleShot(10, poll);
+  };
+  QTimer::singleShot(0, poll);
+  const QString uri = QStringLiteral("nerlo://default/Diary/Secret.chi");
+  frame.OpenNote(uri.toStdU16String(), kOpenNoteForce);
+  QCOMPARE(asked, answers.size());
+  QStringList wanted{QString()};
+  while (wanted.size() < answers.size()) wanted << ToQ(Msg(kMsgWrongPasswordAgain));
+  QCOMPARE(notices, wanted);
+  QCOMPARE(labels, QStringList(QList<QString>(answers.size(), ToQ(Msg(kMsgPasswordLabel)))));
+  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  QVERIFY(editor);
+  const char16_t* shown = editor->GetLocation();
+  QCOMPARE(shown ? QString::fromStdU16String(shown) : QString(), opened ? uri : QString());
+  if (opened) QCOMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("Secret\ntext"));
+  QCOMPARE(frame.GetPasswordManager()->HasPassword(), opened);
+}
+
 #include "tst_mainframeviews.moc"

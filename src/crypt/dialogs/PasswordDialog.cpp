@@ -1,6 +1,7 @@
 #include "crypt/dialogs/PasswordDialog.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "foundation/MessageBox.h"
+#include "foundation/Strings.h"
 #include "settings/MessageTable.h"
 #include "ui/ModalMessageBox.h"
 #include "ui/QtStrings.h"
@@ -49,6 +51,10 @@ PasswordDialog::PasswordDialog(bool confirm, QWidget* parent)
     : QDialog(parent), ui_(new Ui::Dialog105), confirm_(confirm) {
   ui_->setupUi(this);
   setWindowTitle(ToQ(Msg(kMsgPassword)));
+  ui_->c1008->setText(ToQ(Msg(kMsgPasswordLabel)));
+  ui_->c1009->setText(ToQ(Msg(kMsgConfirmPasswordLabel)));
+  ui_->c1009->setEnabled(confirm);
+  ShowRequest(false, {});
   ui_->c1->setText(ToQ(Msg(kMsgOk)));
   ui_->c2->setText(ToQ(Msg(kMsgCancel)));
   EmptyFields();
@@ -65,6 +71,18 @@ PasswordDialog::~PasswordDialog() {
 }
 
 SecureText PasswordDialog::TakePassword() { return std::move(password_); }
+
+void PasswordDialog::ShowRequest(bool wasWrong, std::u16string_view subject) {
+  QStringList lines;
+  if (wasWrong) lines << ToQ(Msg(kMsgWrongPasswordAgain));
+  // The path as the host writes it, relative to the root.
+  QString shown = ToQ(subject);
+  shown.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  while (shown.endsWith(QLatin1Char('/'))) shown.chop(1);
+  if (!shown.isEmpty()) lines << ToQ(FormatW(Msg(kMsgPasswordFor), {FromQ(shown)}));
+  ui_->c1010->setText(lines.join(QLatin1Char('\n')));
+  ui_->c1010->setVisible(!lines.isEmpty());
+}
 
 void PasswordDialog::EmptyFields() {
   EmptyField(ui_->c1001);
@@ -99,9 +117,11 @@ void PasswordDialog::reject() {
   QDialog::reject();
 }
 
-int RunPasswordDialog(QWidget* owner, bool confirm, SecureText& password) {
+int RunPasswordDialog(QWidget* owner, bool confirm, SecureText& password, bool wasWrong,
+                      std::u16string_view subject) {
   ModalScope modal;
   PasswordDialog dialog(confirm, owner);
+  dialog.ShowRequest(wasWrong, subject);
   if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
   password = dialog.TakePassword();
   return password.empty() ? IDCANCEL : IDOK;
@@ -109,16 +129,23 @@ int RunPasswordDialog(QWidget* owner, bool confirm, SecureText& password) {
 
 void InstallPasswordDialog(PasswordManager& manager, QWidget* owner) {
   QPointer<QWidget> guardedOwner(owner);
-  manager.SetPrompt([guardedOwner](bool confirm, SecureText& password) {
+  PasswordManager* asking = &manager;
+  manager.SetPrompt([guardedOwner, asking](bool confirm, SecureText& password) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return IDCANCEL;
+    // Read on the asking thread: the subject belongs to it.
+    const bool wasWrong = asking->WasRefused();
+    const std::u16string subject(PasswordSubject::Current());
     if (QThread::currentThread() == app->thread())
-      return RunPasswordDialog(guardedOwner.data(), confirm, password);
+      return RunPasswordDialog(guardedOwner.data(), confirm, password, wasWrong, subject);
     // No widget may be touched off the GUI thread: the dialog runs there and
     // this thread waits for its answer.
     int answer = IDCANCEL;
     QMetaObject::invokeMethod(
-        app, [&] { answer = RunPasswordDialog(guardedOwner.data(), confirm, password); },
+        app,
+        [&] {
+          answer = RunPasswordDialog(guardedOwner.data(), confirm, password, wasWrong, subject);
+        },
         Qt::BlockingQueuedConnection);
     return answer;
   });
