@@ -10,7 +10,9 @@
 #include "search/NoteFileReader.h"
 #include "search/OnigCodePage.h"
 #include "search/SearchErrors.h"
+#include "crypt/PasswordManager.h"
 #include "settings/MessageTable.h"
+#include "store/CryptedMemoNote.h"
 #include "store/MemoNote.h"
 #include "store/PlainMemoNote.h"
 
@@ -400,9 +402,21 @@ SearchNoteResult SearchEngine::SearchNote(MemoNote& note) {
     return result;
   }
   SecureBytes bytes;  // wiped when it goes
-  // A password asked for during the search names the note it is for.
-  const PasswordSubject subject(note.GetMemoPath());
-  if (!note.GetMemoBodyA(passwordManager_, bytes)) return kNoteUnreadable;
+  if (heldPasswordOnly_) {
+    // No dialog, no box, nothing forgotten: the held password opens the
+    // note or the note is left out.
+    SecureBytes password;
+    const auto* crypted = dynamic_cast<const CryptedMemoNote*>(&note);
+    if (!crypted || !passwordManager_ || !passwordManager_->CopyHeldPassword(&password) ||
+        !crypted->ReadWithPassword(password, bytes)) {
+      SetLastError(ERROR_SUCCESS);
+      return kNoteNotMatched;
+    }
+  } else {
+    // A password asked for during the search names the note it is for.
+    const PasswordSubject subject(note.GetMemoPath());
+    if (!note.GetMemoBodyA(passwordManager_, bytes)) return kNoteUnreadable;
+  }
   return SearchText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -422,6 +436,7 @@ std::unique_ptr<SearchEngine> SearchEngine::Clone() const {
   }
   auto copy = std::make_unique<SearchEngine>();
   copy->Init(includeEncrypted_, findToFileName_, passwordManager_);
+  copy->heldPasswordOnly_ = heldPasswordOnly_;
   std::u16string wide;
   if (!MultiByteToWide(CP_ACP, pattern_, wide)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -83,6 +83,13 @@ class SearchEngine {
   void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
   const std::atomic<bool>* CancelFlag() const { return cancel_; }
 
+  // With this on, SearchNote never asks for a password: an encrypted note
+  // is searched only with the password already held, and one that it does
+  // not open (or any, while none is held) counts as not matched. For
+  // searches that run while the user types (the live filter). Clone keeps it.
+  void SetHeldPasswordOnly(bool on) { heldPasswordOnly_ = on; }
+  bool IsHeldPasswordOnly() const { return heldPasswordOnly_; }
+
   // Whether `note` matches: its file name without folders and extension with
   // FindToFileName, otherwise its text (decrypted through the password
   // manager when IncludeEncrypted; encrypted notes are passed over without
@@ -122,6 +129,7 @@ class SearchEngine {
   bool findToFileName_ = false;
   std::string pattern_;
   bool includeEncrypted_ = false;
+  bool heldPasswordOnly_ = false;
   std::unique_ptr<Compiled> compiled_;
   PasswordManager* passwordManager_ = nullptr;
   const std::atomic<bool>* cancel_ = nullptr;

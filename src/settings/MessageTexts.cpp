@@ -312,5 +312,8 @@ const std::u16string_view kBuiltInMessageTexts[kBuiltInMessageCount + 1] = {
     /* 299 */ u"Confirm password:"sv,
     /* 300 */ u"Wrong password. Please enter it again."sv,
     /* 301 */ u"Password for %s"sv,
+    /* 302 */ u"Filter: %s (%d)"sv,
+    /* 303 */ u"Type words to filter memos, Esc to end"sv,
+    /* 304 */ u"Live filter"sv,
 };
 // clang-format on

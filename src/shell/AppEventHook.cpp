@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWindow>
 #include <iterator>
 
@@ -17,6 +18,7 @@ constexpr Accelerator kTable117[] = {
     {Qt::CTRL | Qt::Key_G, kCmdQuickFilter},     {Qt::CTRL | Qt::Key_N, kCmdNewMemo},
     {Qt::CTRL | Qt::Key_P, kCmdDecrypt},         {QKeyCombination(Qt::Key_Delete), kCmdDelete},
     {QKeyCombination(Qt::Key_F3), kCmdFindNext}, {Qt::SHIFT | Qt::Key_F3, kCmdFindPrev},
+    {Qt::CTRL | Qt::Key_K, kCmdLiveFilter},
 };
 
 constexpr Accelerator kTable118[] = {
@@ -30,6 +32,7 @@ constexpr Accelerator kTable118[] = {
     {QKeyCombination(Qt::Key_F3), kCmdFindNext},
     {Qt::SHIFT | Qt::Key_F3, kCmdFindPrev},
     {Qt::CTRL | Qt::Key_Z, kCmdUndo},
+    {Qt::CTRL | Qt::Key_K, kCmdLiveFilter},
 };
 
 // Keys a desktop user expects beside the device's tables: F2 renames the
@@ -51,10 +54,12 @@ bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // A label being edited in place (a rename in the tree) is a text box of its
 // own: its keys are typing, not the pane's accelerators, so that Delete
-// removes a character and not the item being renamed.
+// removes a character and not the item being renamed. So is the one-line
+// field of the live filter above the tree.
 bool InlineEditorHasFocus() {
   QWidget* focus = QApplication::focusWidget();
   if (!focus || qobject_cast<QAbstractItemView*>(focus)) return false;
+  if (qobject_cast<QLineEdit*>(focus)) return true;
   for (QWidget* w = focus->parentWidget(); w; w = w->parentWidget())
     if (qobject_cast<QAbstractItemView*>(w)) return true;
   return false;

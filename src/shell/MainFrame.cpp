@@ -176,6 +176,7 @@ bool MainFrame::CreateWindowContents() {
   QFont treeQFont = treeFont ? FontFromDescription(*treeFont) : QFont();
   selectView_->Create(client_, treeFont ? &treeQFont : nullptr);
   selectView_->Init(vfManager_.get());
+  CreateLiveFilter();
 
   // 10. The split.
   WindowRect placement;

@@ -28,6 +28,7 @@
 #include "views/ViewHost.h"
 
 class BookmarkList;
+class LiveFilter;
 class MemoDetailsView;
 class MemoManager;
 class MemoSelectView;
@@ -141,6 +142,7 @@ class MainFrame : public QMainWindow,
   MemoManager* GetMemoManager() const override { return memoManager_.get(); }
   VFManager* GetVFManager() const { return vfManager_.get(); }
   BookmarkList* GetBookmarks() const { return bookmarks_.get(); }
+  LiveFilter* GetLiveFilter() const { return liveFilter_; }
   PasswordManager* GetPasswordManager() override { return &passwordManager_; }
   QWidget* DialogOwner() override { return this; }
   // The client widget that holds the panes and menu bars.
@@ -183,6 +185,10 @@ class MainFrame : public QMainWindow,
   void NewFolderCommand();
   // Commands 40069 (quick filter) and 40070 (virtual folders); MainFrameVFolder.cpp.
   bool OnVFolderCommand(int command);
+  // Ctrl+K and the field's place above the tree; MainFrameLiveFilter.cpp.
+  void CreateLiveFilter();
+  void LiveFilterCommand();
+  void PlaceLiveFilter();
   void SelectAllCommand();
   void SaveWindowPlacement();
   bool PaneTakesCommand(int command);
@@ -200,6 +206,7 @@ class MainFrame : public QMainWindow,
   // Members in the frame's order.
   std::unique_ptr<MenuBar> menuBar_;
   MemoSelectView* selectView_ = nullptr;    // child of client_
+  LiveFilter* liveFilter_ = nullptr;        // child of client_, above the tree when open
   MemoDetailsView* detailsView_ = nullptr;  // owned; its widgets are children of client_
   std::unique_ptr<MemoManager> memoManager_;
   std::unique_ptr<VFManager> vfManager_;

@@ -16,6 +16,7 @@
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
 #include "ui/SipState.h"
+#include "views/LiveFilter.h"
 #include "views/MemoDetailsView.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
@@ -90,6 +91,9 @@ bool MainFrame::OnFrameCommand(int command) {
     case kCmdQuickFilter:
     case kCmdVirtualFolder:
       return OnVFolderCommand(command);
+    case kCmdLiveFilter:
+      LiveFilterCommand();
+      return true;
     default:
       return false;
   }
@@ -123,6 +127,7 @@ void MainFrame::ForgetPasswordCommand() {
   if (answer == IDCANCEL) return;
   passwordManager_.ForgetPassword();
   SecretClipboard::Instance().ClearIfOurs();
+  if (liveFilter_) liveFilter_->OnPasswordForgotten();
   ModalMessageBox(this, Msg(kMsgErasePasswordInMemory), Msg(kMsgErasePassword), MB_ICONINFORMATION);
   memoManager_->Clear();
   SetTitle(static_cast<const NoteURI*>(nullptr));
@@ -172,6 +177,8 @@ void MainFrame::OptionsCommand() {
   std::optional<FontDescription> editorFont = prop.CreateEditorFont();
   detailsView_->SetFont(editorFont ? FontFromDescription(*editorFont) : QFont());
   detailsView_->SetTabstop();
+  // The tree is read afresh: a filter over the old one ends first.
+  if (liveFilter_) liveFilter_->Close(false);
   selectView_->DeleteAllItems();
   selectView_->Init(vfManager_.get());
   if (!prop.switchWindowTitle) setWindowTitle(QStringLiteral("Nerlo"));

@@ -13,6 +13,7 @@
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
 #include "ui/SipState.h"
+#include "views/LiveFilter.h"
 #include "views/MemoDetailsView.h"
 #include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
@@ -74,6 +75,7 @@ void MainFrame::OnPasswordTimeout() {
   }
   passwordManager_.ForgetPassword();
   SecretClipboard::Instance().ClearIfOurs();
+  if (liveFilter_) liveFilter_->OnPasswordForgotten();
 }
 
 // The rectangle is the window's own area without the window manager's frame,

@@ -47,6 +47,7 @@ void MainFrame::LayoutPanes() {
   geometry_ = ComputePaneLayout(client, area, split, layout_);
 
   selectView_->setGeometry(geometry_.tree);
+  PlaceLiveFilter();
   const QRect handle = DividerRect(geometry_, PaneGap());
   if (handle.isEmpty()) {
     divider_->hide();

@@ -37,6 +37,8 @@ constexpr int kCmdAddBookmark = 40074;
 constexpr int kCmdEditBookmark = 40075;
 constexpr int kCmdBookmarkMenu = 40077;
 constexpr int kCmdTwoPane = 40078;
+// Ctrl+K: the live filter above the tree.
+constexpr int kCmdLiveFilter = 40079;
 
 // The action button (key pair F23 + Enter): the tree opens its selection,
 // the editor returns to the list.

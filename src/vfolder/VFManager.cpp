@@ -73,21 +73,46 @@ std::u16string VFManager::NextName() {
   return FormatW(u"%s%03d", {Msg(kMsgGrepResult), static_cast<long long>(counter_)});
 }
 
-VFDefinition* VFManager::CreateFromSearch(std::u16string_view folder, std::u16string_view pattern,
-                                          bool caseSensitive, bool includeEncrypted,
-                                          bool fileNameOnly, bool invert) {
+VFChainPtr VFManager::MakeSearchChain(std::u16string_view folder,
+                                      std::span<const std::u16string> patterns,
+                                      bool caseSensitive, bool includeEncrypted,
+                                      bool fileNameOnly, bool invert,
+                                      PasswordManager* passwordManager, VFCollector*& collector) {
+  collector = nullptr;
+  if (patterns.empty()) {
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
   auto* source = new VFFolderSource;
   VFChainPtr head(source);
   source->Init(std::u16string(folder), includeEncrypted);
-  auto filter = std::make_unique<VFPatternFilter>();
-  if (!filter->Init(pattern, caseSensitive, includeEncrypted, fileNameOnly, invert,
-                    passwordManager_)) {
-    return nullptr;
+  // Each stage joins the chain as soon as it is made, so that a failure
+  // further on destroys everything made so far with the head.
+  VFStream* tail = source;
+  for (const std::u16string& pattern : patterns) {
+    auto filter = std::make_unique<VFPatternFilter>();
+    if (!filter->Init(pattern, caseSensitive, includeEncrypted, fileNameOnly, invert,
+                      passwordManager)) {
+      return nullptr;
+    }
+    tail->SetNext(filter.get());
+    tail = filter.release();
   }
-  auto* collector = new VFCollector;
-  collector->Init();
-  source->SetNext(filter.get());
-  filter.release()->SetNext(collector);
+  auto* last = new VFCollector;
+  last->Init();
+  tail->SetNext(last);
+  collector = last;
+  return head;
+}
+
+VFDefinition* VFManager::CreateFromSearch(std::u16string_view folder, std::u16string_view pattern,
+                                          bool caseSensitive, bool includeEncrypted,
+                                          bool fileNameOnly, bool invert) {
+  const std::u16string patterns[] = {std::u16string(pattern)};
+  VFCollector* collector = nullptr;
+  VFChainPtr head = MakeSearchChain(folder, patterns, caseSensitive, includeEncrypted,
+                                    fileNameOnly, invert, passwordManager_, collector);
+  if (!head) return nullptr;
 
   // Named only now, so the counter advances only for a chain that was built.
   VFDefinition definition;

@@ -38,6 +38,18 @@ class VFManager {
   VFDefinition* CreateFromSearch(std::u16string_view folder, std::u16string_view pattern,
                                  bool caseSensitive, bool includeEncrypted, bool fileNameOnly,
                                  bool invert);
+  // The chain behind a search: a source over `folder`, one pattern stage
+  // per pattern, in order (a note passes when every pattern matches it;
+  // with `invert` when none does), and the collector, which goes to
+  // `collector`. nullptr when there is no pattern, a pattern
+  // does not compile or memory runs out. The quick filter's chain has one
+  // pattern; the live filter's one per typed word.
+  [[nodiscard]] static VFChainPtr MakeSearchChain(std::u16string_view folder,
+                                                  std::span<const std::u16string> patterns,
+                                                  bool caseSensitive, bool includeEncrypted,
+                                                  bool fileNameOnly, bool invert,
+                                                  PasswordManager* passwordManager,
+                                                  VFCollector*& collector);
   // The file's definitions (fresh chains), then copies of the in-memory ones.
   // False only when a copy fails.
   bool Enumerate(VFDefinitionSink& sink);

@@ -41,6 +41,11 @@ class VFPatternFilter : public VFStream {
   // handler, the run fails. Not copied by Duplicate.
   using UnsearchableHandler = std::function<bool(const MemoNote& note, DWORD error)>;
   void SetUnsearchableHandler(UnsearchableHandler handler) { unsearchable_ = std::move(handler); }
+  // Encrypted notes only with the password already held, never asking
+  // (see SearchEngine::SetHeldPasswordOnly). Not kept by a later Init.
+  void SetHeldPasswordOnly(bool on) {
+    if (matcher_) matcher_->SetHeldPasswordOnly(on);
+  }
   // Read inside each note searched (see SearchEngine::SetCancelFlag).
   void SetCancelFlag(const std::atomic<bool>* cancel) {
     if (matcher_) matcher_->SetCancelFlag(cancel);

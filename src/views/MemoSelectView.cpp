@@ -109,6 +109,7 @@ void MemoSelectView::DeleteAllItems() {
   inExpandHandler_ = old;
   noteRoot_ = nullptr;
   virtualRoot_ = nullptr;
+  filterNode_ = nullptr;
 }
 
 // A tree made smaller (the editor shown beside it again after a search
@@ -222,6 +223,7 @@ void MemoSelectView::DeleteNodeTree(TreeNode node) {
   }
   if (node == noteRoot_) noteRoot_ = nullptr;
   if (node == virtualRoot_) virtualRoot_ = nullptr;
+  if (node == filterNode_) filterNode_ = nullptr;
   delete node;
 }
 

@@ -12,10 +12,12 @@
 // Paste) and MemoSelectViewMenu.cpp (the tap-and-hold menu).
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/PopupMenu.h"
 #include "views/TreeViewItem.h"
@@ -26,6 +28,7 @@ class QAction;
 class QMenu;
 class VFManager;
 class ViewHost;
+struct LiveFilterEntry;
 struct VFDefinition;
 
 // A node handle: the control's item; nullptr means none.
@@ -93,6 +96,21 @@ class MemoSelectView : public QTreeWidget {
   bool AddVirtualFolder(const VFDefinition& definition);
   void CollapseVirtualFolderRoot();
 
+  // The live filter's view (MemoSelectViewFilter.cpp): one virtual folder
+  // node labelled `label` listing `entries` as links, in order, while the
+  // note tree and the virtual folders are hidden as they are. Shown again,
+  // the node takes the new label and entries. EndFilterView removes it and
+  // shows the tree as it was, with the node that was current before
+  // current again (when it is still there) and scrolled as it was.
+  void ShowFilterView(std::u16string_view label, std::vector<LiveFilterEntry> entries);
+  void EndFilterView();
+  TreeNode GetFilterNode() const { return filterNode_; }
+  // Opens the filter view's note at `index` in the editor, as Enter on it
+  // would; false when there is none.
+  bool OpenFilterMatch(int index);
+  // Appends links for `entries` below `parent` in one step.
+  bool InsertFilterLinks(TreeNode parent, const std::vector<LiveFilterEntry>& entries);
+
   // Expands or collapses a node as the control's notifications would.
   void ExpandNode(TreeNode node);
   void CollapseNode(TreeNode node);
@@ -149,6 +167,8 @@ class MemoSelectView : public QTreeWidget {
   TreeNode MakeNode(TreeNode parent, std::u16string_view label, TreeViewItem* item, int image,
                     bool atEnd);
   void DeleteChildren(TreeNode node);
+  // Deletes the filter node's links in one step.
+  void ClearFilterLinks();
   void DeleteNodeTree(TreeNode node);
   void AddPlaceholder(TreeNode node);
   TreeNode TopNodeFor(std::u16string_view repository) const;
@@ -157,6 +177,9 @@ class MemoSelectView : public QTreeWidget {
 
   TreeNode noteRoot_ = nullptr;
   TreeNode virtualRoot_ = nullptr;
+  TreeNode filterNode_ = nullptr;
+  QPersistentModelIndex filterReturn_;  // the node current before the filter view
+  int filterReturnScroll_ = 0;
   QList<QIcon> images_;
   MemoManager* memoManager_ = nullptr;
   TreeViewItem* clipboardItem_ = nullptr;

@@ -1,0 +1,31 @@
+// The virtual folder that the live filter narrows the tree to: it lists the
+// notes the last run found, as links, and keeps them, so that collapsing and
+// expanding it again shows them without another run. Nothing can be done
+// with the folder itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/NoteURI.h"
+#include "views/TreeViewFolderItem.h"
+
+struct LiveFilterEntry {
+  NoteURI uri;
+  std::u16string title;
+  int image = kImagePlainNote;
+};
+
+class TreeViewLiveFilterFolder : public TreeViewFolderItem {
+ public:
+  void SetEntries(std::vector<LiveFilterEntry> entries) { entries_ = std::move(entries); }
+  const std::vector<LiveFilterEntry>& Entries() const { return entries_; }
+
+  bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
+  int GetIcon(MemoSelectView* view, unsigned state) const override;
+  bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
+  bool Expand(MemoSelectView* view) override;
+
+ private:
+  std::vector<LiveFilterEntry> entries_;
+};
