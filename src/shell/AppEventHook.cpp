@@ -3,13 +3,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QWindow>
 #include <iterator>
 
 #include "crypt/PasswordManager.h"
 #include "settings/Property.h"
 #include "ui/CommandIds.h"
+#include "views/LiveFilter.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 bool InlineEditorHasFocus() {
   QWidget* focus = QApplication::focusWidget();
   if (!focus || qobject_cast<QAbstractItemView*>(focus)) return false;
-  if (qobject_cast<QLineEdit*>(focus)) return true;
+  if (dynamic_cast<LiveFilter*>(focus)) return true;
   for (QWidget* w = focus->parentWidget(); w; w = w->parentWidget())
     if (qobject_cast<QAbstractItemView*>(w)) return true;
   return false;
