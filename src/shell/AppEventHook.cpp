@@ -18,7 +18,6 @@ constexpr Accelerator kTable117[] = {
     {Qt::CTRL | Qt::Key_G, kCmdQuickFilter},     {Qt::CTRL | Qt::Key_N, kCmdNewMemo},
     {Qt::CTRL | Qt::Key_P, kCmdDecrypt},         {QKeyCombination(Qt::Key_Delete), kCmdDelete},
     {QKeyCombination(Qt::Key_F3), kCmdFindNext}, {Qt::SHIFT | Qt::Key_F3, kCmdFindPrev},
-    {Qt::CTRL | Qt::Key_K, kCmdLiveFilter},
 };
 
 constexpr Accelerator kTable118[] = {
@@ -32,17 +31,19 @@ constexpr Accelerator kTable118[] = {
     {QKeyCombination(Qt::Key_F3), kCmdFindNext},
     {Qt::SHIFT | Qt::Key_F3, kCmdFindPrev},
     {Qt::CTRL | Qt::Key_Z, kCmdUndo},
-    {Qt::CTRL | Qt::Key_K, kCmdLiveFilter},
 };
 
 // Keys a desktop user expects beside the device's tables: F2 renames the
-// selected tree item, Ctrl+Q leaves through the same path as Exit.
+// selected tree item, Ctrl+Q leaves through the same path as Exit, Ctrl+K
+// opens the live filter above the tree from either pane.
 constexpr Accelerator kDesktopTreeKeys[] = {
     {QKeyCombination(Qt::Key_F2), kCmdRename},
     {Qt::CTRL | Qt::Key_Q, kCmdExit},
+    {Qt::CTRL | Qt::Key_K, kCmdLiveFilter},
 };
 constexpr Accelerator kDesktopEditorKeys[] = {
     {Qt::CTRL | Qt::Key_Q, kCmdExit},
+    {Qt::CTRL | Qt::Key_K, kCmdLiveFilter},
 };
 
 // The action keys of the device stand as F23 (with Enter: the action

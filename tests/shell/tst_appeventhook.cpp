@@ -246,8 +246,8 @@ void AppEventHookTest::acceleratorsSkipALabelBeingEdited() {
 }
 
 void AppEventHookTest::tables() {
-  QCOMPARE(TreeAccelerators().size(), std::size_t{9});
-  QCOMPARE(EditorAccelerators().size(), std::size_t{11});
+  QCOMPARE(TreeAccelerators().size(), std::size_t{8});
+  QCOMPARE(EditorAccelerators().size(), std::size_t{10});
 }
 
 void AppEventHookTest::idleTimeout() {
