@@ -4,7 +4,7 @@
 // the arrow keys past it (two panes: the note beside the tree follows the
 // selection).
 //
-//   bignote_gui [--mb 20] [--runs 5] [--case open|arrow|all]
+//   bignote_gui [--mb 20] [--runs 5] [--case open|arrow|expand|all] [--notes 100000]
 //
 // Prints one line per run and the medians. "open" is Enter on the big
 // note until the event loop is idle again; its memory is the rise of the
@@ -12,7 +12,10 @@
 // through /proc/self/clear_refs first). "arrow" is Down pressed every 30 ms
 // (a key held down) over five notes, the big one, and five more; the
 // figure is the longest gap between two runs of the event loop while the
-// keys went in and until the selection had rested for a second.
+// keys went in and until the selection had rested for a second. "expand"
+// opens a folder of --notes notes in the tree (the folder's handler lists
+// it and inserts a row per note) until the event loop is idle and the tree
+// drawn again, with the rise of the peak resident size as for "open".
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,7 +96,7 @@ struct World {
   QString root = tmp.filePath(QStringLiteral("root"));
   qint64 bigSize = 0;
 
-  bool Prepare(int megabytes) {
+  bool Prepare(int megabytes, int flatNotes) {
     if (!tmp.isValid()) return false;
     qputenv("NERLO_REGISTRY", tmp.filePath(QStringLiteral("registry.reg")).toLocal8Bit());
     MessageTable::Instance().Reset();
@@ -112,6 +115,14 @@ struct World {
     for (int i = 0; i < 5; ++i) {
       const QByteArray name = "C" + QByteArray::number(i);
       if (!write(name + ".txt", name + "\r\ntext")) return false;
+    }
+    if (flatNotes > 0) {
+      if (!QDir().mkpath(root + "/Flat")) return false;
+      for (int i = 0; i < flatNotes; ++i) {
+        const QByteArray name = "Note " + QByteArray::number(i).rightJustified(6, '0');
+        QFile f(root + "/Flat/" + name + ".txt");
+        if (!f.open(QIODevice::WriteOnly) || f.write(name + "\r\nbody\r\n") < 0) return false;
+      }
     }
     Property& p = Property::Instance();
     p = Property();
@@ -139,14 +150,17 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   int megabytes = 20;
   int runs = 5;
+  int notes = 100000;
   std::string which = "all";
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--mb")) megabytes = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--case")) which = argv[i + 1];
+    if (!std::strcmp(argv[i], "--notes")) notes = std::atoi(argv[i + 1]);
   }
   World world;
-  if (!world.Prepare(megabytes)) {
+  const bool expandCase = which == "all" || which == "expand";
+  if (!world.Prepare(megabytes, expandCase ? notes : 0)) {
     std::fprintf(stderr, "cannot prepare the notes\n");
     return 1;
   }
@@ -170,7 +184,9 @@ int main(int argc, char** argv) {
   const double sizeMiB = double(world.bigSize) / (1024.0 * 1024.0);
   std::printf("note: %.1f MiB (%lld bytes)\n", sizeMiB, static_cast<long long>(world.bigSize));
 
-  std::vector<double> openMs, openMiB, arrowMs;
+  std::vector<double> openMs, openMiB, arrowMs, expandMs, expandMiB, collapseMs;
+  TreeNode flat = expandCase ? Child(tree->GetNoteRoot(), QStringLiteral("Flat")) : nullptr;
+  if (expandCase && !flat) return 1;
   for (int run = 0; run < runs; ++run) {
     if (which == "all" || which == "open") {
       // From an empty editor: Enter on the big note.
@@ -202,6 +218,33 @@ int main(int argc, char** argv) {
       openMiB.push_back(mib);
       std::printf("open  run %d: %8.1f ms  peak +%.1f MiB (%.2f x the note)\n", run + 1, ms, mib,
                   mib / sizeMiB);
+      std::fflush(stdout);
+    }
+    if (expandCase) {
+      const bool wasExpanded = flat->isExpanded();
+      QElapsedTimer c;
+      c.start();
+      tree->collapseItem(flat);
+      QCoreApplication::processEvents();
+      if (wasExpanded) {
+        std::printf("collapse run %d: %8.1f ms\n", run + 1, double(c.nsecsElapsed()) / 1e6);
+        collapseMs.push_back(double(c.nsecsElapsed()) / 1e6);
+      }
+      tree->setCurrentItem(flat);
+      Settle(300);
+      ResetPeak();
+      const long before = ReadStatusKiB("VmRSS:");
+      QElapsedTimer t;
+      t.start();
+      tree->expandItem(flat);
+      QCoreApplication::processEvents();
+      tree->viewport()->repaint();
+      const double ms = double(t.nsecsElapsed()) / 1e6;
+      const double mib = double(ReadStatusKiB("VmHWM:") - before) / 1024.0;
+      expandMs.push_back(ms);
+      expandMiB.push_back(mib);
+      std::printf("expand run %d: %8.1f ms  peak +%.1f MiB (%d rows)\n", run + 1, ms, mib,
+                  flat->childCount());
       std::fflush(stdout);
     }
     if (which == "all" || which == "arrow") {
@@ -251,6 +294,17 @@ int main(int argc, char** argv) {
                   editor->ActiveWindow()->toPlainText().left(2).toUtf8().constData());
       std::fflush(stdout);
     }
+  }
+  if (!expandMs.empty())
+    std::printf("median expand of %d notes %.1f ms, peak +%.1f MiB\n", notes, Median(expandMs),
+                Median(expandMiB));
+  if (expandCase) {
+    QElapsedTimer c;
+    c.start();
+    tree->collapseItem(flat);
+    QCoreApplication::processEvents();
+    collapseMs.push_back(double(c.nsecsElapsed()) / 1e6);
+    std::printf("median collapse of %d notes %.1f ms\n", notes, Median(collapseMs));
   }
   if (!openMs.empty())
     std::printf("median open %.1f ms, peak +%.1f MiB (%.2f x the note)\n", Median(openMs),

@@ -12,6 +12,7 @@
 #include "foundation/NoteType.h"
 #include "foundation/RepositoryErrors.h"
 #include "foundation/Strings.h"
+#include "platform/FolderEntries.h"
 #include "platform/Win32.h"
 #include "settings/Property.h"
 #include "store/CryptFolderScanner.h"
@@ -579,15 +580,19 @@ bool LocalFileRepository::RecoverLeftovers(std::u16string_view folderFullPath) {
   };
   std::vector<std::pair<std::u16string, Pair>> tokens;
   std::vector<std::u16string> oldCopies;
-  WIN32_FIND_DATAW entry;
-  HFIND find = FindFirstFileW(folder + u"*.*", &entry);
-  if (!find) return true;
-  do {
-    if (!IsPlainFile(entry.dwFileAttributes)) continue;
-    const std::u16string& name = entry.cFileName;
+  // The folder is listed by name alone (it may hold many thousands of
+  // notes, and this runs before every listing of it); only a name that
+  // could be a leftover is looked up, to be sure it is a plain file.
+  auto plainFile = [&folder](std::u16string_view name) {
+    return IsPlainFile(GetFileAttributesW(folder + std::u16string(name)));
+  };
+  const bool listed = ListFolderEntries(folder, [&](const FolderEntry& entry) {
+    if (entry.Kind() != FolderEntryKind::kFile) return true;
+    const std::u16string_view name = entry.Name();
     TempKind kind;
     std::u16string token;
     if (ParseTempName(name, &kind, &token)) {
+      if (!plainFile(name)) return true;
       auto it = std::find_if(tokens.begin(), tokens.end(),
                              [&](const auto& t) { return t.first == token; });
       if (it == tokens.end()) it = tokens.insert(tokens.end(), {token, Pair{}});
@@ -595,13 +600,15 @@ bool LocalFileRepository::RecoverLeftovers(std::u16string_view folderFullPath) {
        : kind == TempKind::kNew ? it->second.made
                                 : it->second.old) = true;
     } else if (EndsWithNoCase(name, u".tmp") && name.size() > 8) {
-      std::u16string_view note = std::u16string_view(name).substr(0, name.size() - 4);
-      if (GetNoteType(note) == kNoteTypePlain || GetNoteType(note) == kNoteTypeCrypted) {
-        oldCopies.push_back(name);
+      std::u16string_view note = name.substr(0, name.size() - 4);
+      if ((GetNoteType(note) == kNoteTypePlain || GetNoteType(note) == kNoteTypeCrypted) &&
+          plainFile(name)) {
+        oldCopies.emplace_back(name);
       }
     }
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
+    return true;
+  });
+  if (!listed) return true;
 
   bool ok = true;
   for (const auto& [token, pair] : tokens) {

@@ -171,6 +171,8 @@ TreeNode MemoSelectView::MakeNode(TreeNode parent, std::u16string_view label, Tr
   SetNodeImage(node, image);
   if (!parent) {
     addTopLevelItem(node);
+  } else if (atEnd && parent == appendParent_) {
+    appended_.append(node);
   } else if (atEnd) {
     parent->addChild(node);
   } else {
@@ -191,6 +193,18 @@ TreeNode MemoSelectView::MakeNode(TreeNode parent, std::u16string_view label, Tr
   }
   if (item) item->SetItemHandle(node);
   return node;
+}
+
+void MemoSelectView::BeginAppend(TreeNode parent) {
+  EndAppend();
+  appendParent_ = parent;
+}
+
+void MemoSelectView::EndAppend() {
+  TreeNode parent = appendParent_;
+  appendParent_ = nullptr;
+  if (parent && !appended_.isEmpty()) parent->addChildren(appended_);
+  appended_.clear();
 }
 
 void MemoSelectView::AddPlaceholder(TreeNode node) {
@@ -229,6 +243,25 @@ void MemoSelectView::DeleteNodeTree(TreeNode node) {
 
 void MemoSelectView::DeleteChildren(TreeNode node) {
   if (!node) return;
+  auto below = [node](TreeNode n) {
+    for (n = n ? n->parent() : nullptr; n; n = n->parent()) {
+      if (n == node) return true;
+    }
+    return false;
+  };
+  // Rows deleted one at a time each search their parent's list for
+  // themselves: a folder of 100,000 notes took seconds to close. Without a
+  // selection or the clipboard item below the node, nothing needs the
+  // row-by-row path, and the rows go in one go.
+  if (!below(currentItem()) && !(clipboardItem_ && below(clipboardItem_->GetItemHandle()))) {
+    const QList<QTreeWidgetItem*> children = node->takeChildren();
+    for (QTreeWidgetItem* child : children) {
+      if (child == noteRoot_) noteRoot_ = nullptr;
+      if (child == virtualRoot_) virtualRoot_ = nullptr;
+    }
+    qDeleteAll(children);
+    return;
+  }
   while (node->childCount() > 0) DeleteNodeTree(node->child(node->childCount() - 1));
 }
 
@@ -240,8 +273,14 @@ void MemoSelectView::DeleteItem(TreeNode node) {
 }
 
 TreeNode MemoSelectView::InsertNoteItem(TreeNode parent, const NoteURI& uri,
-                                        std::u16string_view label, bool atEnd, bool link) {
-  std::unique_ptr<MemoNote> note = NoteFromURI(uri);
+                                        std::u16string_view label, bool atEnd, bool link,
+                                        bool folderChecked) {
+  std::unique_ptr<MemoNote> note;
+  if (folderChecked) {
+    if (!uri.IsValid() || !MemoNoteFactory(u"", uri.GetFilePath(), note)) return nullptr;
+  } else {
+    note = NoteFromURI(uri);
+  }
   if (!note) return nullptr;
   const int image = note->GetMemoIcon();
   note.reset();

@@ -82,12 +82,21 @@ class MemoSelectView : public QTreeWidget {
   // note beside the tree is not previewed for it.
   void SelectNode(TreeNode node);
 
+  // `folderChecked`: the caller has made sure the note's folder lies inside
+  // the root folder (a folder's own listing checks it once for all its
+  // notes); otherwise every note is checked, a lookup per folder on its way.
   TreeNode InsertNoteItem(TreeNode parent, const NoteURI& uri, std::u16string_view label,
-                          bool atEnd, bool link);
+                          bool atEnd, bool link, bool folderChecked = false);
   // Takes the item (deleted when the insertion fails).
   TreeNode InsertContainerItem(TreeNode parent, std::u16string_view label, TreeViewItem* item,
                                bool atEnd);
   bool InsertFolder(TreeNode parent, std::u16string_view name);
+  // Rows made at the end of `parent` between BeginAppend and EndAppend go
+  // into it in one go, as a folder's listing does: the control announces
+  // every row it takes on its own, which made a folder of 100,000 notes
+  // take seconds to open. The rows are not in the tree before EndAppend.
+  void BeginAppend(TreeNode parent);
+  void EndAppend();
   bool UpdateNoteItem(std::u16string_view oldUri, const NoteURI& newUri, std::u16string_view label);
   bool UpdateItemStatusNotify(TreeViewItem* item, std::u16string_view label);
   void DeleteItem(TreeNode node);
@@ -185,6 +194,8 @@ class MemoSelectView : public QTreeWidget {
   TreeViewItem* clipboardItem_ = nullptr;
   int clipboardMode_ = 0;
 
+  TreeNode appendParent_ = nullptr;
+  QList<QTreeWidgetItem*> appended_;
   bool inExpandHandler_ = false;
   bool userInput_ = false;
   bool selectingByProgram_ = false;

@@ -9,6 +9,7 @@
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
 #include "store/DirectoryList.h"
+#include "store/MemoNote.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
@@ -242,6 +243,15 @@ bool TreeViewFolderItem::Expand(MemoSelectView* view) {
   DirectoryList list;
   if (!list.Init(DirectoryList::kMakeURI | DirectoryList::kGetTitle, prefix)) return false;
   if (!list.Load(pattern)) return false;
+  // Whether a note lies inside the root is asked of the folders on its
+  // path: the same question for every note of this folder, asked once.
+  bool haveChecked = false;
+  std::u16string checkedFolder;
+  view->BeginAppend(node);
+  struct Append {
+    MemoSelectView* view;
+    ~Append() { view->EndAppend(); }
+  } append{view};
   for (int i = 0; i < list.GetCount(); ++i) {
     if (list.IsFolder(i)) {
       if (!view->InsertContainerItem(node, list.GetFileName(i), new TreeViewFolderItem, true)) {
@@ -250,7 +260,17 @@ bool TreeViewFolderItem::Expand(MemoSelectView* view) {
     } else {
       NoteURI uri;
       if (!uri.Init(list.GetURI(i))) return false;
-      if (!view->InsertNoteItem(node, uri, list.GetTitle(i), true, false)) return false;
+      const std::u16string path = uri.GetFilePath();
+      const std::size_t cut = path.rfind(u'\\');
+      const std::u16string_view folder =
+          std::u16string_view(path).substr(0, cut == std::u16string::npos ? 0 : cut + 1);
+      if (!haveChecked || folder != checkedFolder) {
+        haveChecked = CheckPathInsideRoot(RootFolder(), path);
+        checkedFolder.assign(haveChecked ? folder : std::u16string_view());
+      }
+      if (!view->InsertNoteItem(node, uri, list.GetTitle(i), true, false, haveChecked)) {
+        return false;
+      }
     }
   }
   return true;
