@@ -4,10 +4,24 @@
 # and the registry are private to the run (the user's notes and settings are
 # not touched).
 #   scripts/screenshot.sh [OUT.png [BUILD_DIR [extra nerlo arguments...]]]
+#   scripts/screenshot.sh --readme [BUILD_DIR]
 # OUT.png defaults to docs/screenshot.png, BUILD_DIR to build/release, the
 # folder scripts/run.sh builds (nerlo-cli beside nerlo adds an encrypted note).
+# Extra arguments choose another picture: --screenshot-view options (the
+# Options sheet), --screenshot-view filter=WORDS (the live filter with WORDS
+# typed), --screenshot-palette dark. --readme writes the README's four
+# pictures into docs/: screenshot.png, screenshot-dark.png,
+# screenshot-options.png and screenshot-filter.png.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = --readme ]; then
+  build=${2:-build/release}
+  "$0" "$here/docs/screenshot.png" "$build"
+  "$0" "$here/docs/screenshot-dark.png" "$build" --screenshot-palette dark
+  "$0" "$here/docs/screenshot-options.png" "$build" --screenshot-view options
+  "$0" "$here/docs/screenshot-filter.png" "$build" --screenshot-view "filter=milk"
+  exit 0
+fi
 out=${1:-$here/docs/screenshot.png}
 build=${2:-build/release}
 shift $(( $# >= 2 ? 2 : $# ))

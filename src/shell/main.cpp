@@ -1,9 +1,7 @@
 // The program's entry: start-up in its fixed order, the event loop, teardown.
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QScreen>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "foundation/CommandLine.h"
 #include "shell/MainFrame.h"
 #include "shell/PaneLayout.h"
+#include "shell/ScreenshotRun.h"
 #include "shell/SingleInstance.h"
 #include "ui/CommandIds.h"
 #include "ui/MenuBarImages.h"
@@ -26,7 +25,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: nerlo [-root=FOLDER] [--screenshot FILE]\n"
+    "Usage: nerlo [-root=FOLDER] [--screenshot FILE [--screenshot-view VIEW]\n"
+    "             [--screenshot-palette light|dark]]\n"
     "A note keeper for a tree of plain and encrypted text notes.\n"
     "\n"
     "  -root=FOLDER       open FOLDER as the root of the notes; it becomes the saved\n"
@@ -34,6 +34,11 @@ constexpr char kUsage[] =
     "                     -root=\"/home/ann/My Notes\"\n"
     "  --screenshot FILE  write a PNG of the main window to FILE and end (with two\n"
     "                     panes on, after returning to the list: both panes show)\n"
+    "  --screenshot-view VIEW\n"
+    "                     main (the default), options (the Options sheet) or\n"
+    "                     filter=WORDS (the live filter with WORDS typed)\n"
+    "  --screenshot-palette light|dark\n"
+    "                     the desktop's palette (the default) or a dark one\n"
     "  --help             show this text and end\n"
     "  --version          show the version and end\n";
 
@@ -61,7 +66,6 @@ void ReportSelfTest() {
 int main(int argc, char** argv) {
   // Passwords and decrypted text must never reach a core file.
   if (!DisableCoreDumps()) std::fputs("nerlo: could not turn core dumps off\n", stderr);
-  QString screenshot;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);
@@ -80,26 +84,13 @@ int main(int argc, char** argv) {
   // that names the program to the desktop's task bar and window switcher.
   QApplication::setWindowIcon(ProgramIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral(NERLO_APP_ID));
-  const QStringList args = QApplication::arguments();
-  const qsizetype shotAt = args.indexOf(QStringLiteral("--screenshot"));
-  if (shotAt >= 0 && shotAt + 1 < args.size()) screenshot = args[shotAt + 1];
-  // A screenshot run has nobody to answer a dialog. One that opens (the
-  // options a first run asks for when the settings lack "TopDir" or
-  // "PassTimeOut", a message box) is cancelled with a line on standard error
-  // instead of waiting for ever; the run then ends as cancelling makes it
-  // end (1, and no picture, for the first run's options).
-  QTimer dialogGuard;
-  if (!screenshot.isEmpty()) {
-    QObject::connect(&dialogGuard, &QTimer::timeout, [] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      std::fprintf(stderr,
-                   "nerlo: --screenshot: cancelled the dialog \"%s\", which asks for an answer\n",
-                   qPrintable(dialog->windowTitle()));
-      dialog->reject();
-    });
-    dialogGuard.start(50);
+  const ScreenshotRequest shot = ParseScreenshotArguments(QApplication::arguments());
+  if (!shot.error.isEmpty()) {
+    std::fprintf(stderr, "nerlo: %s\n", qPrintable(shot.error));
+    return 2;
   }
+  const QString screenshot = shot.file;
+  PrepareScreenshotRun(shot);
 
   // 1. Random note names draw from rand().
   std::srand(GetTickCount());
@@ -143,15 +134,7 @@ int main(int argc, char** argv) {
   if (screenshot.isEmpty()) frame.RestoreWindowPlacement();
   frame.show();
 
-  if (!screenshot.isEmpty()) {
-    QTimer::singleShot(300, &frame, [&frame, screenshot] {
-      // The default note opens in the editor alone; back in the list the
-      // two-pane layout shows the tree beside the note.
-      if (frame.TwoPanesOn() && frame.ActivePane() == kPaneEditor) frame.OnCommand(kCmdReturnList);
-      const bool saved = frame.grab().save(screenshot, "PNG");
-      QCoreApplication::exit(saved ? 0 : 1);
-    });
-  }
+  if (!screenshot.isEmpty()) StartScreenshotRun(frame, shot);
 
   // 8.-9. The loop; the frame is destroyed when it ends.
   return app.exec();
