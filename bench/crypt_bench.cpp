@@ -46,7 +46,7 @@ void BM_StoreAndLoad(benchmark::State& state) {
     benchmark::DoNotOptimize(plain.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n * 2));
-  DeleteFileW(path);
+  (void)DeleteFileW(path);  // the benchmark's own file; a leftover harms nothing
 }
 
 void BM_Load(benchmark::State& state) {
@@ -62,7 +62,7 @@ void BM_Load(benchmark::State& state) {
     benchmark::DoNotOptimize(plain.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
-  DeleteFileW(path);
+  (void)DeleteFileW(path);  // the benchmark's own file; a leftover harms nothing
 }
 
 void BM_LoadGivenFile(benchmark::State& state, std::u16string path, std::string password) {

@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
   MemoSelectView tree;
   tree.resize(300, 600);
-  tree.Init(nullptr);
+  if (!tree.Init(nullptr)) {
+    std::fprintf(stderr, "the tree could not be made\n");
+    return 1;
+  }
   tree.show();
 #endif
   std::printf("tree %s, %d runs per key, typing \"%s\"\n", hostRoot.c_str(), runs, text.c_str());

@@ -91,8 +91,8 @@ int RunFingerprint(CliSession& session) {
   // --root folder of this run as "TopDir".
   RegistryKey key;
   if (!key.Create(kPropertyKey)) return FailWith(kMsgRegisterFailed, GetLastError(), "");
-  key.SetBinary(u"FingerPrint", fingerprint);
-  if (!key.Flush()) return FailWith(kMsgRegisterFailed, GetLastError(), RegistryFilePath());
+  if (!key.SetBinary(u"FingerPrint", fingerprint) || !key.Flush())
+    return FailWith(kMsgRegisterFailed, GetLastError(), RegistryFilePath());
   WriteLine(Msg(kMsgRegistered));
   return kExitOk;
 }

@@ -16,7 +16,7 @@ namespace platform {
 // the device refuses them; an empty path is ERROR_PATH_NOT_FOUND and a path
 // with a NUL in it, or with a lone surrogate that stands for no byte,
 // ERROR_INVALID_NAME.
-bool CheckedHostPath(std::u16string_view path, std::string* host);
+[[nodiscard]] bool CheckedHostPath(std::u16string_view path, std::string* host);
 
 // Sets the last error from errno after a call on `hostPath` failed. A missing
 // entry is ERROR_PATH_NOT_FOUND when its parent folder is missing too (as the
@@ -26,10 +26,10 @@ void SetLastErrorFromErrno(int err, const std::string& hostPath);
 // Makes the missing folders above a host path, mode 0700 (a user's
 // configuration folders hold the password fingerprint). False with the last
 // error set when one cannot be made.
-bool MakeParentFolders(const std::string& hostPath);
+[[nodiscard]] bool MakeParentFolders(const std::string& hostPath);
 
 // True when an armed fault fires for this call; the last error is then set.
-bool FaultFires(FaultOp op);
+[[nodiscard]] bool FaultFires(FaultOp op);
 
 // Host seconds and nanoseconds since 1970 as a FILETIME.
 FILETIME UnixToFileTime(long long seconds, long nanoseconds);
@@ -39,6 +39,7 @@ FILETIME UnixToFileTime(long long seconds, long nanoseconds);
 // birth time where the file system keeps one, else the modification time;
 // never st_ctim, the inode change time, which any save, rename or chmod
 // moves. False with errno set.
-bool StatxEntry(int dirFd, const char* path, int flags, struct stat* st, FILETIME* created);
+[[nodiscard]] bool StatxEntry(int dirFd, const char* path, int flags, struct stat* st,
+                              FILETIME* created);
 
 }  // namespace platform

@@ -53,24 +53,24 @@ class RegistryKey {
   // RegQueryValueExW: false with ERROR_FILE_NOT_FOUND when the value is absent.
   [[nodiscard]] bool Query(std::u16string_view name, RegValue* value) const;
   // RegSetValueExW (in memory until Flush).
-  bool Set(std::u16string_view name, const RegValue& value);
-  bool Delete(std::u16string_view name);
+  [[nodiscard]] bool Set(std::u16string_view name, const RegValue& value);
+  [[nodiscard]] bool Delete(std::u16string_view name);
 
   // Typed helpers; the query forms are false when the value is absent or of
   // another type or size.
   [[nodiscard]] bool QueryString(std::u16string_view name, std::u16string* out) const;
   [[nodiscard]] bool QueryDword(std::u16string_view name, DWORD* out) const;
   [[nodiscard]] bool QueryBinary(std::u16string_view name, std::vector<std::uint8_t>* out) const;
-  bool SetString(std::u16string_view name, std::u16string_view text);
-  bool SetDword(std::u16string_view name, DWORD value);
-  bool SetBinary(std::u16string_view name, const std::vector<std::uint8_t>& bytes);
+  [[nodiscard]] bool SetString(std::u16string_view name, std::u16string_view text);
+  [[nodiscard]] bool SetDword(std::u16string_view name, DWORD value);
+  [[nodiscard]] bool SetBinary(std::u16string_view name, const std::vector<std::uint8_t>& bytes);
 
   // Writes the whole file when something changed; false (last error set) when
   // it could not be written. The values stay in memory either way.
   [[nodiscard]] bool Flush();
   // RegCloseKey: Flush, then forget the key.
   bool Close();
-  bool IsOpen() const { return open_; }
+  [[nodiscard]] bool IsOpen() const { return open_; }
 
  private:
   bool open_ = false;

@@ -135,12 +135,14 @@ bool FileTimeToLocalFileTime(FILETIME ft, FILETIME* local) {
   return true;
 }
 
-void GetSystemTime(SYSTEMTIME* st) { FileTimeToSystemTime(GetSystemTimeAsFileTime(), st); }
+// The clock's time (or a test clock's) is always in the range these
+// conversions take, so they cannot fail here.
+void GetSystemTime(SYSTEMTIME* st) { (void)FileTimeToSystemTime(GetSystemTimeAsFileTime(), st); }
 
 void GetLocalTime(SYSTEMTIME* st) {
   FILETIME local = 0;
-  FileTimeToLocalFileTime(GetSystemTimeAsFileTime(), &local);
-  FileTimeToSystemTime(local, st);
+  (void)FileTimeToLocalFileTime(GetSystemTimeAsFileTime(), &local);
+  (void)FileTimeToSystemTime(local, st);
 }
 
 // Milliseconds since boot, wrapping after 49.7 days as on the device. While

@@ -16,7 +16,7 @@ namespace platform {
 
 // The unit that carries byte `b` (0x80..0xFF) which did not decode.
 constexpr char16_t EscapeByte(unsigned char b) { return static_cast<char16_t>(0xDC00 + b); }
-constexpr bool IsEscapedByte(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
+[[nodiscard]] constexpr bool IsEscapedByte(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
 constexpr unsigned char EscapedByteValue(char16_t u) { return static_cast<unsigned char>(u & 0xFF); }
 
 // Escaped bytes go back as themselves; any other unpaired surrogate (which
@@ -28,6 +28,6 @@ bool Utf16ToUtf8Exact(std::u16string_view text, std::string& out);
 std::u16string Utf8ToUtf16(std::string_view bytes);
 // True when `text` holds an unpaired surrogate that is not an escaped byte,
 // that is a unit no byte sequence stands for.
-bool HasUnpairedSurrogate(std::u16string_view text);
+[[nodiscard]] bool HasUnpairedSurrogate(std::u16string_view text);
 
 }  // namespace platform

@@ -112,20 +112,20 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 // A call with write access (or one that truncates) never writes through a
 // symbolic link: a link as the last part of the path fails with
 // ERROR_ACCESS_DENIED. Reading follows links.
-HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD shareMode,
-                   DWORD creationDisposition);
+[[nodiscard]] HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD shareMode,
+                                 DWORD creationDisposition);
 // The same with a template: a file this call creates takes the permission
 // bits of the open file `templateFile` (the umask does not apply), so that
 // a file made in place of another is as private as the one it replaces.
 // INVALID_HANDLE_VALUE as template: as without one.
-HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD shareMode,
-                   DWORD creationDisposition, HANDLE templateFile);
-bool ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read);
-bool WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written);
+[[nodiscard]] HANDLE CreateFileW(std::u16string_view path, DWORD access, DWORD shareMode,
+                                 DWORD creationDisposition, HANDLE templateFile);
+[[nodiscard]] bool ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read);
+[[nodiscard]] bool WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written);
 DWORD SetFilePointer(HANDLE file, LONG distance, DWORD method);
-bool SetEndOfFile(HANDLE file);
+[[nodiscard]] bool SetEndOfFile(HANDLE file);
 DWORD GetFileSize(HANDLE file);
-bool FlushFileBuffers(HANDLE file);
+[[nodiscard]] bool FlushFileBuffers(HANDLE file);
 bool CloseHandle(HANDLE file);
 
 // Advisory whole-file locks (flock on the host): every copy of the program
@@ -133,41 +133,41 @@ bool CloseHandle(HANDLE file);
 // LOCKFILE_FAIL_IMMEDIATELY: ERROR_LOCK_VIOLATION instead of waiting.
 constexpr DWORD LOCKFILE_FAIL_IMMEDIATELY = 0x1;
 constexpr DWORD LOCKFILE_EXCLUSIVE_LOCK = 0x2;
-bool LockFileEx(HANDLE file, DWORD flags);
+[[nodiscard]] bool LockFileEx(HANDLE file, DWORD flags);
 bool UnlockFileEx(HANDLE file);
 // True when the open file is the one the path names now (same device and
 // inode); false, with ERROR_FILE_NOT_FOUND, when the name was removed or
 // given to another file since the file was opened.
-bool IsSameFile(HANDLE file, std::u16string_view path);
+[[nodiscard]] bool IsSameFile(HANDLE file, std::u16string_view path);
 
 // Reads through a link at `from`; never writes through a link at `to`.
-bool CopyFileW(std::u16string_view from, std::u16string_view to, bool failIfExists);
+[[nodiscard]] bool CopyFileW(std::u16string_view from, std::u16string_view to, bool failIfExists);
 constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;
 // A link at `from` is copied as a link to the same target, not followed.
 constexpr DWORD COPY_FILE_COPY_SYMLINK = 0x800;
-bool CopyFileExW(std::u16string_view from, std::u16string_view to, DWORD flags);
+[[nodiscard]] bool CopyFileExW(std::u16string_view from, std::u16string_view to, DWORD flags);
 // Renames files and folders; fails with ERROR_ALREADY_EXISTS when the target
 // exists (the host's rename would replace it silently).
-bool MoveFileW(std::u16string_view from, std::u16string_view to);
+[[nodiscard]] bool MoveFileW(std::u16string_view from, std::u16string_view to);
 // MoveFileW with flags: MOVEFILE_REPLACE_EXISTING replaces a file at `to` in
 // one step (readers see the old file or the new one, never neither);
 // MOVEFILE_WRITE_THROUGH returns only once the rename is on the disk (the
 // folders involved are flushed).
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
-bool MoveFileExW(std::u16string_view from, std::u16string_view to, DWORD flags);
+[[nodiscard]] bool MoveFileExW(std::u16string_view from, std::u16string_view to, DWORD flags);
 // Puts `replacement` in the place of `replaced` in one step, as
 // MoveFileExW with both flags does, after giving it the permission bits of
 // `replaced` (of the file it points to when `replaced` is a link; the link
 // itself is replaced, never written through). The replaced file must exist:
 // ERROR_FILE_NOT_FOUND otherwise, and nothing is renamed.
-bool ReplaceFileW(std::u16string_view replaced, std::u16string_view replacement);
-bool DeleteFileW(std::u16string_view path);
-bool CreateDirectoryW(std::u16string_view path);
+[[nodiscard]] bool ReplaceFileW(std::u16string_view replaced, std::u16string_view replacement);
+[[nodiscard]] bool DeleteFileW(std::u16string_view path);
+[[nodiscard]] bool CreateDirectoryW(std::u16string_view path);
 // Removes empty folders only (ERROR_DIR_NOT_EMPTY otherwise).
-bool RemoveDirectoryW(std::u16string_view path);
+[[nodiscard]] bool RemoveDirectoryW(std::u16string_view path);
 DWORD GetFileAttributesW(std::u16string_view path);
-bool SetFileAttributesW(std::u16string_view path, DWORD attributes);
+[[nodiscard]] bool SetFileAttributesW(std::u16string_view path, DWORD attributes);
 
 struct WIN32_FIND_DATAW {
   DWORD dwFileAttributes = 0;
@@ -184,8 +184,9 @@ using HFIND = FindState*;
 // ("\Notes\*.*" lists everything: "*.*" matches names without a dot too).
 // The listing yields "." and ".." first, then the entries in the file
 // system's order. nullptr with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND.
-HFIND FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data);
-bool FindNextFileW(HFIND find, WIN32_FIND_DATAW* data);  // ERROR_NO_MORE_FILES at the end
+[[nodiscard]] HFIND FindFirstFileW(std::u16string_view pattern, WIN32_FIND_DATAW* data);
+[[nodiscard]] bool FindNextFileW(HFIND find,
+                                 WIN32_FIND_DATAW* data);  // ERROR_NO_MORE_FILES at the end
 bool FindClose(HFIND find);
 
 // ---------------------------------------------------------------- time
@@ -203,9 +204,9 @@ struct SYSTEMTIME {
 void GetSystemTime(SYSTEMTIME* st);
 void GetLocalTime(SYSTEMTIME* st);
 FILETIME GetSystemTimeAsFileTime();
-bool SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);
-bool FileTimeToSystemTime(FILETIME ft, SYSTEMTIME* st);
-bool FileTimeToLocalFileTime(FILETIME ft, FILETIME* local);
+[[nodiscard]] bool SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);
+[[nodiscard]] bool FileTimeToSystemTime(FILETIME ft, SYSTEMTIME* st);
+[[nodiscard]] bool FileTimeToLocalFileTime(FILETIME ft, FILETIME* local);
 DWORD GetTickCount();
 
 // A seam for tests: while set, GetSystemTime/GetLocalTime/GetSystemTimeAsFileTime
@@ -240,16 +241,16 @@ std::string CodePageCharset(UINT codePage);
 // would change their meaning). False otherwise only when the conversion could
 // not run at all.
 constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
-bool MultiByteToWide(UINT codePage, std::string_view bytes, std::u16string& out);
-bool WideToMultiByte(UINT codePage, std::u16string_view text, std::string& out,
-                     DWORD flags = 0);
+[[nodiscard]] bool MultiByteToWide(UINT codePage, std::string_view bytes, std::u16string& out);
+[[nodiscard]] bool WideToMultiByte(UINT codePage, std::u16string_view text, std::string& out,
+                                   DWORD flags = 0);
 
 // ---------------------------------------------------------------- process
 // Turns core dumps off for the running process (PR_SET_DUMPABLE 0, which
 // also keeps other processes of the user from reading its memory, and
 // RLIMIT_CORE 0): the programs hold passwords and decrypted text. False when
 // either call failed.
-bool DisableCoreDumps();
+[[nodiscard]] bool DisableCoreDumps();
 
 // ---------------------------------------------------------------- fault injection
 // For tests only: makes the Nth call (1-based, counted from Arm) of one kind
@@ -259,4 +260,4 @@ void ArmFault(FaultOp op, int nth, DWORD error);
 void DisarmFaults();
 // True once the fault armed for `op` has fired (until the next Arm or Disarm),
 // so a test can tell a step that failed from one that was never reached.
-bool FaultFired(FaultOp op);
+[[nodiscard]] bool FaultFired(FaultOp op);

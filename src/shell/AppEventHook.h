@@ -59,7 +59,7 @@ class AppEventHook : public QObject {
 
  private:
   // True when the key event is dropped.
-  bool FilterActionKeys(QEvent* event);
+  [[nodiscard]] bool FilterActionKeys(QEvent* event);
 
   EventHookTarget* frame_;
   bool enterDownPending_ = false;

@@ -168,14 +168,15 @@ bool MainFrame::CreateWindowContents() {
   // 8. The editor; the wrap menu item starts checked.
   std::optional<FontDescription> editorFont = prop.CreateEditorFont();
   QFont editorQFont = editorFont ? FontFromDescription(*editorFont) : QFont();
-  detailsView_->Create(client_, editorFont ? &editorQFont : nullptr);
+  if (!detailsView_->Create(client_, editorFont ? &editorQFont : nullptr)) return false;
   if (prop.wrapText == 0) SetWrapText(false);
 
   // 9. The tree.
   std::optional<FontDescription> treeFont = prop.CreateTreeFont();
   QFont treeQFont = treeFont ? FontFromDescription(*treeFont) : QFont();
-  selectView_->Create(client_, treeFont ? &treeQFont : nullptr);
-  selectView_->Init(vfManager_.get());
+  if (!selectView_->Create(client_, treeFont ? &treeQFont : nullptr) ||
+      !selectView_->Init(vfManager_.get()))
+    return false;
   CreateLiveFilter();
 
   // 10. The split.
@@ -222,7 +223,8 @@ void MainFrame::OpenNote(std::u16string_view uri, unsigned flags) {
   // A preview still waiting for the selection to rest would replace it.
   previewTimer_.stop();
   pendingPreview_.clear();
-  memoManager_->Load(note);
+  // A note that cannot be read says so in the editor (Load shows why there).
+  (void)memoManager_->Load(note);
   SetTitle(&note);
   if (!(TwoPanesOn() && !force)) SwitchPane(kPaneEditor);
 }
@@ -244,7 +246,8 @@ void MainFrame::PreviewNote(std::u16string_view uri, bool force) {
 
 void MainFrame::ShowPreview(const NoteURI& note) {
   if (!LeavePreviewedNote(note.View())) return;
-  memoManager_->Load(note);
+  // A note that cannot be read says so in the editor (Load shows why there).
+  (void)memoManager_->Load(note);
   SetTitle(&note);
 }
 

@@ -54,7 +54,7 @@ class MainFrame : public QMainWindow,
     void OnReadOnlyChange(MemoDetailsView* view) override;
     void SetEditorSearchRestart(bool flag) override;
     SearchEngine* GetCurrentSearch(MemoDetailsView* view, bool forward) override;
-    bool GetCurrentNotePath(MemoDetailsView* view, std::u16string& path) override;
+    [[nodiscard]] bool GetCurrentNotePath(MemoDetailsView* view, std::u16string& path) override;
 
    private:
     MainFrame* frame_;
@@ -72,10 +72,10 @@ class MainFrame : public QMainWindow,
   // buttons, the bookmarks and the default note. False when the frame could
   // not be made; ExitCode() is then what the program ends with (1 when the
   // first-run Options dialog was cancelled).
-  bool Create();
+  [[nodiscard]] bool Create();
   // Set when the frame asked the program to end (Exit, or a cancelled
   // first run); the value the event loop returns.
-  bool QuitRequested() const { return quitRequested_; }
+  [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
   int ExitCode() const { return exitCode_; }
 
   // --- operations the views call (described in views/ViewHost.h)
@@ -89,9 +89,9 @@ class MainFrame : public QMainWindow,
   // Tests set a smaller size (0: the built-in one) and a shorter rest.
   static void SetDeferredPreviewForTesting(std::uint64_t bytes, int ms);
   // True while a preview waits for the selection to rest.
-  bool PreviewPending() const { return previewTimer_.isActive(); }
+  [[nodiscard]] bool PreviewPending() const { return previewTimer_.isActive(); }
   // Command 40022 asks; the password time-out does not.
-  bool CloseNote(bool ask) override;
+  [[nodiscard]] bool CloseNote(bool ask) override;
   void SwitchPane(int pane) override;
   // A non-zero pane becomes the active one (no new layout); then the pane's
   // menu bar is shown and it gets the focus.
@@ -112,7 +112,7 @@ class MainFrame : public QMainWindow,
   // bookmark range. True when someone took the command.
   bool OnCommand(int command) override;
   // The frame's own table alone.
-  bool OnFrameCommand(int command);
+  [[nodiscard]] bool OnFrameCommand(int command);
   // A hardware button: ignored while the modal flag is set, else the active
   // pane's.
   void OnHotKey(int hotKeyId);
@@ -120,21 +120,21 @@ class MainFrame : public QMainWindow,
   void OnActivateRequest();
   // Puts the window where "WinSize2" says it was at the last exit, when that
   // rectangle is a usable size and lies on a screen; false otherwise.
-  bool RestoreWindowPlacement();
+  [[nodiscard]] bool RestoreWindowPlacement();
   // The soft input panel may have changed: read it and lay out again.
   void OnSettingChange();
   // The exit sequence; false when the window stays open.
-  bool ExitSequence();
+  [[nodiscard]] bool ExitSequence();
 
   // --- state
   int ActivePane() const override { return activePane_; }
   QWindow* HookWindow() const override { return windowHandle(); }
   int CurrentLayout() const { return layout_; }
   int Split() const { return split_; }
-  bool IsDragging() const { return dragging_; }
-  bool StartedInList() const override { return startedInList_; }
+  [[nodiscard]] bool IsDragging() const { return dragging_; }
+  [[nodiscard]] bool StartedInList() const override { return startedInList_; }
   void SetStartedInList(bool flag) override { startedInList_ = flag; }
-  bool TwoPanesOn() const override;
+  [[nodiscard]] bool TwoPanesOn() const override;
 
   MenuBar* GetMenuBar() const override { return menuBar_.get(); }
   MemoSelectView* GetSelectView() const override { return selectView_; }
@@ -151,10 +151,10 @@ class MainFrame : public QMainWindow,
   const PaneGeometry& Geometry() const { return geometry_; }
 
   // --- PasswordOwner: timer 104 and the idle time-out ("timer id 0")
-  bool StartPasswordTimer() override;
+  [[nodiscard]] bool StartPasswordTimer() override;
   void StopPasswordTimer() override;
   void OnPasswordTimeout() override;
-  bool PasswordTimerActive() const override { return passwordTimer_.isActive(); }
+  [[nodiscard]] bool PasswordTimerActive() const override { return passwordTimer_.isActive(); }
 
   // The divider drag, in client coordinates (two-pane layout only): the
   // panes follow the pointer while it moves.
@@ -172,8 +172,8 @@ class MainFrame : public QMainWindow,
  private:
   friend class EditorCallback;
 
-  bool CreateMembers();
-  bool CreateWindowContents();
+  [[nodiscard]] bool CreateMembers();
+  [[nodiscard]] bool CreateWindowContents();
   void PlaceMenuBars();
   void NewMemo();
   void ForgetPasswordCommand();
@@ -184,19 +184,19 @@ class MainFrame : public QMainWindow,
   void OptionsCommand();
   void NewFolderCommand();
   // Commands 40069 (quick filter) and 40070 (virtual folders); MainFrameVFolder.cpp.
-  bool OnVFolderCommand(int command);
+  [[nodiscard]] bool OnVFolderCommand(int command);
   // Ctrl+K and the field's place above the tree; MainFrameLiveFilter.cpp.
   void CreateLiveFilter();
   void LiveFilterCommand();
   void PlaceLiveFilter();
   void SelectAllCommand();
   void SaveWindowPlacement();
-  bool PaneTakesCommand(int command);
-  bool IsCurrentNoteEncrypted() const;
+  [[nodiscard]] bool PaneTakesCommand(int command);
+  [[nodiscard]] bool IsCurrentNoteEncrypted() const;
   void ShowSaveFailed(bool withOwner);
   // Before the preview shows another note: asks about unsaved changes to
   // the one shown; false when it stays.
-  bool LeavePreviewedNote(std::u16string_view next);
+  [[nodiscard]] bool LeavePreviewedNote(std::u16string_view next);
   // Shows the note beside the tree (after the save question).
   void ShowPreview(const NoteURI& note);
   // The deferred preview's timer ran out: the note is shown when the tree

@@ -180,7 +180,9 @@ void MainFrame::OptionsCommand() {
   // The tree is read afresh: a filter over the old one ends first.
   if (liveFilter_) liveFilter_->Close(false);
   selectView_->DeleteAllItems();
-  selectView_->Init(vfManager_.get());
+  // The two roots again; at start a failure here stops the window, after the
+  // options there is nothing better than the tree as far as it was made.
+  (void)selectView_->Init(vfManager_.get());
   if (!prop.switchWindowTitle) setWindowTitle(QStringLiteral("Nerlo"));
 }
 

@@ -32,7 +32,7 @@ constexpr int PaneGap(bool portraitOnly = kPortraitOnlyLayout) { return portrait
 // Two-pane direction: stacked when the client (before the menu bar is taken
 // off) is taller than wide, side by side otherwise (also when square); the
 // portrait-only build always stacks.
-bool IsStackedLayout(QSize client, bool portraitOnly = kPortraitOnlyLayout);
+[[nodiscard]] bool IsStackedLayout(QSize client, bool portraitOnly = kPortraitOnlyLayout);
 
 // `client` is the window's client size, `area` what is left for the panes,
 // `layout` kLayoutTwoPanes, kLayoutTreeOnly or kLayoutEditorOnly.

@@ -22,12 +22,12 @@ class SingleInstance : public QObject {
   static QString ServerName();
 
   // True when another copy answered and was told to come forward.
-  bool ActivateRunning();
+  [[nodiscard]] bool ActivateRunning();
   // Starts listening (removing a stale socket left by a crashed copy, but
   // only a socket of this user); `onActivate` runs on the GUI thread for
   // each "activate" received. A name that cannot be listened on is reported
   // on standard error and gives false; the program still runs.
-  bool Listen(std::function<void()> onActivate);
+  [[nodiscard]] bool Listen(std::function<void()> onActivate);
 
  private:
   QLocalServer* server_ = nullptr;

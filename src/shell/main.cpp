@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
   }
   // A desktop window comes back where the user left it; a screenshot keeps the
   // fixed start size so that it always looks the same.
-  if (screenshot.isEmpty()) frame.RestoreWindowPlacement();
+  // False when nothing is stored yet: the window keeps its first size.
+  if (screenshot.isEmpty()) (void)frame.RestoreWindowPlacement();
   frame.show();
 
   if (!screenshot.isEmpty()) StartScreenshotRun(frame, shot);

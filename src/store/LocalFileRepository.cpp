@@ -186,7 +186,8 @@ bool LocalFileRepository::SaveInPlace(MemoNote& note, const std::u16string& full
   // free when the new file takes it.
   bool committed = lock.Held() ? ReplaceFileW(fullPath, tempPath)
                                : MoveFileExW(tempPath, fullPath, MOVEFILE_WRITE_THROUGH);
-  if (!committed) KeepingError([&] { DeleteFileW(tempPath); });
+  // The temporary file is only tidied away; the failure reported is the commit's.
+  if (!committed) KeepingError([&] { (void)DeleteFileW(tempPath); });
   return committed;
 }
 
@@ -212,7 +213,7 @@ bool LocalFileRepository::SaveWithRename(MemoNote& note, const std::u16string& o
     return false;
   }
   if (!MoveFileExW(tempPath, newFullPath, MOVEFILE_WRITE_THROUGH)) {
-    KeepingError([&] { DeleteFileW(tempPath); });
+    KeepingError([&] { (void)DeleteFileW(tempPath); });  // tidying only: the move failed
     return false;
   }
   if (!DeleteFileW(oldFullPath) && GetLastError() != ERROR_FILE_NOT_FOUND) {

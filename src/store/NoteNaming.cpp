@@ -128,7 +128,9 @@ bool WipeFile(std::u16string_view fullPath) {
   }
   // Without a flush the zeros may never leave the page cache before the
   // file is unlinked, and the old blocks would keep the text.
-  FlushFileBuffers(file.handle());
+  // A failed flush must not keep the file: removing it is still the best
+  // that can be done, and its result is the one returned.
+  (void)FlushFileBuffers(file.handle());
   file.Close();
   return DeleteFileW(fullPath);
 }

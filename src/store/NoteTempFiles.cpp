@@ -76,11 +76,13 @@ bool IsContainerFile(std::u16string_view fullPath) {
 
 void DiscardTempFile(std::u16string_view tempPath) {
   DWORD error = GetLastError();
+  // Best effort: the caller is already reporting the failure that left the
+  // temporary file, and keeps that error.
   if (IsContainerFile(tempPath)) {
-    DeleteFileW(tempPath);
+    (void)DeleteFileW(tempPath);
   } else if (!WipeFile(tempPath)) {
     // Removed all the same: a plain text is better gone than left behind.
-    DeleteFileW(tempPath);
+    (void)DeleteFileW(tempPath);
   }
   SetLastError(error);
 }

@@ -58,6 +58,8 @@ bool MoveViewState(std::u16string_view oldFullNotePath, std::u16string_view newF
   from += kViewStateExtension;
   std::u16string to(newFullNotePath);
   to += kViewStateExtension;
-  DeleteFileW(to);
+  // A stale state at the new path gives way; when it cannot, the move below
+  // fails on it and reports that.
+  (void)DeleteFileW(to);
   return MoveFileW(from, to);
 }

@@ -170,7 +170,7 @@ bool VFManager::SaveAll(std::span<VFDefinition> definitions) {
       if (!armed) return;
       const DWORD error = GetLastError();
       file.Close();
-      DeleteFileW(path);
+      (void)DeleteFileW(path);  // tidying only: `error` is what the caller reports
       SetLastError(error);
     }
   } remover{file, tempPath};

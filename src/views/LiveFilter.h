@@ -40,11 +40,11 @@ class LiveFilter : public QLineEdit {
   // the keyboard when `focusTree`.
   void Close(bool focusTree = true);
   // The field is shown (the frame lays it out above the tree).
-  bool IsOpen() const { return open_; }
+  [[nodiscard]] bool IsOpen() const { return open_; }
   // The text whose matches the tree shows; empty while it shows the tree.
   const std::u16string& ShownText() const { return shownText_; }
   // A run is under way or due.
-  bool IsBusy() const;
+  [[nodiscard]] bool IsBusy() const;
   // The password was forgotten: matches found with it are looked for again.
   void OnPasswordForgotten();
 

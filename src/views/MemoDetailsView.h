@@ -29,14 +29,14 @@ class MemoDetailsView {
 
   // Creates both edit windows as hidden children of `parent` ("MemoDetails";
   // the wrapping one active), with the font when given and the tab stop.
-  virtual bool Create(QWidget* parent, const QFont* font) = 0;
+  [[nodiscard]] virtual bool Create(QWidget* parent, const QFont* font) = 0;
   // One tab stop of "Tabstop" average characters.
   virtual void SetTabstop() = 0;
   // Switches to the other edit window, carrying the text and the modified
   // flag. False, nothing changed, when the text cannot be copied.
-  virtual bool SetFolding(bool wrap) = 0;
+  [[nodiscard]] virtual bool SetFolding(bool wrap) = 0;
   virtual void SetReadOnly(bool readOnly) = 0;
-  virtual bool IsReadOnly() const = 0;
+  [[nodiscard]] virtual bool IsReadOnly() const = 0;
   // Tells the callback whether the text is modified.
   virtual void NotifyStatus() = 0;
   virtual void NotifyTouched(bool touched) = 0;
@@ -55,13 +55,13 @@ class MemoDetailsView {
   // Right after SetMemo(text): true when GetMemo would give `text` back
   // exactly (told without making that copy where the text allows).
   [[nodiscard]] virtual bool ShowsExactly(std::u16string_view text) const = 0;
-  virtual bool IsModified() const = 0;
+  [[nodiscard]] virtual bool IsModified() const = 0;
   virtual void ResetModify() = 0;
   virtual int GetCaretIndex() const = 0;
   virtual int GetLoadedCaretIndex() const = 0;
   virtual void SelectAll() = 0;
   // Finds the current search in the text and selects the match.
-  virtual bool Search(bool fromTop, bool forward, bool showMessage) = 0;
+  [[nodiscard]] virtual bool Search(bool fromTop, bool forward, bool showMessage) = 0;
 
   // The location of the note shown (nullptr: none).
   void SetLocation(const char16_t* uri);

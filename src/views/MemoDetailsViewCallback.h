@@ -20,5 +20,5 @@ class MemoDetailsViewCallback {
   // The current search, or nullptr; `forward` is the direction asked for.
   virtual SearchEngine* GetCurrentSearch(MemoDetailsView* view, bool forward) = 0;
   // The folder of the open note, for the date stamps.
-  virtual bool GetCurrentNotePath(MemoDetailsView* view, std::u16string& path) = 0;
+  [[nodiscard]] virtual bool GetCurrentNotePath(MemoDetailsView* view, std::u16string& path) = 0;
 };

@@ -158,7 +158,9 @@ bool MemoManager::Save(int* answer, bool createAnew) {
   std::u16string headline;
   if (!Repository::Instance().Update(uri, text.view(), newUri, headline)) return false;
   detailsView_->ResetModify();
-  if (selectView_) selectView_->UpdateNoteItem(oldLocation, newUri, headline);
+  // The note is saved; a tree item that cannot follow keeps its old label
+  // until the tree is read again.
+  if (selectView_) (void)selectView_->UpdateNoteItem(oldLocation, newUri, headline);
   if (host_) host_->EnableCommand(kCmdSave, false);
   detailsView_->SetLocation(newUri.View());
   if (host_) host_->SetTitle(&newUri);

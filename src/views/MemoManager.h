@@ -32,32 +32,32 @@ class MemoManager {
   // file cannot be found; a text that cannot be read shows message 32
   // "Can't open memo" read-only, without a location, instead (and the
   // result is false).
-  bool Load(const NoteURI& uri);
+  [[nodiscard]] bool Load(const NoteURI& uri);
   // Saves a modified note. With `answer` the save question may be asked
   // (message 30) and *answer gets IDYES, IDNO or IDCANCEL (IDOK when nothing
   // was asked); `createAnew` saves into a new note of the same kind beside
   // the selected node (the password time-out) and leaves the note's file as
   // it was. False when saving failed (the last error tells why).
-  bool Save(int* answer, bool createAnew);
+  [[nodiscard]] bool Save(int* answer, bool createAnew);
   void Clear();
-  bool IsCurrentNote(std::u16string_view uri) const;
+  [[nodiscard]] bool IsCurrentNote(std::u16string_view uri) const;
   // Empties the editor when its note lies in the folder `folderUri` (the
   // folder was moved, renamed, deleted or converted, so the location is gone).
   void ClearIfInside(std::u16string_view folderUri);
   // Dialog 110 for the folder of `item` (nullptr: the selection). False only
   // when the folder could not be created; cancelling is no failure.
-  bool NewFolder(QWidget* owner, TreeViewItem* item);
-  bool GetCurrentFolderPath(std::u16string& path) const;
+  [[nodiscard]] bool NewFolder(QWidget* owner, TreeViewItem* item);
+  [[nodiscard]] bool GetCurrentFolderPath(std::u16string& path) const;
 
   void SetSearchEngine(std::unique_ptr<SearchEngine> engine);
   SearchEngine* GetSearchEngine() const { return searchEngine_.get(); }
-  bool TreeSearchRestart() const { return treeRestart_; }
+  [[nodiscard]] bool TreeSearchRestart() const { return treeRestart_; }
   void SetTreeSearchRestart(bool flag) { treeRestart_ = flag; }
-  bool EditorSearchRestart() const { return editorRestart_; }
+  [[nodiscard]] bool EditorSearchRestart() const { return editorRestart_; }
   void SetEditorSearchRestart(bool flag) { editorRestart_ = flag; }
 
   void SelectAll();
-  bool Search(bool fromTop, bool forward, bool showMessage);
+  [[nodiscard]] bool Search(bool fromTop, bool forward, bool showMessage);
 
   MemoDetailsView* GetDetailsView() const { return detailsView_; }
   MemoSelectView* GetSelectView() const { return selectView_; }
@@ -70,7 +70,7 @@ class MemoManager {
   void StoreCaret();
   // Makes a new note from `text` in the folder of the tree's selection, of
   // the same kind as `model` when given, and gives the editor its location.
-  bool CreateNewNote(std::u16string_view text, const NoteURI* model);
+  [[nodiscard]] bool CreateNewNote(std::u16string_view text, const NoteURI* model);
 
   MemoDetailsView* detailsView_ = nullptr;
   MemoSelectView* selectView_ = nullptr;

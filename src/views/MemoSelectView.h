@@ -43,7 +43,7 @@ class MemoSelectView : public QTreeWidget {
 
   // Names the control "MemoSelect" (control id 102), loads the icons and sets
   // the font when given. The control starts hidden.
-  bool Create(QWidget* parent, const QFont* font);
+  [[nodiscard]] bool Create(QWidget* parent, const QFont* font);
   void SetMemoManager(MemoManager* manager) { memoManager_ = manager; }
   MemoManager* GetMemoManager() const { return memoManager_; }
   // The frame, reached through the MemoManager (nullptr without one).
@@ -51,7 +51,7 @@ class MemoSelectView : public QTreeWidget {
 
   // Deletes all nodes, inserts and expands the note root, then the
   // virtual-folder root for `vfManager` (may be null: no virtual folders).
-  bool Init(VFManager* vfManager);
+  [[nodiscard]] bool Init(VFManager* vfManager);
   void DeleteAllItems();
   void Show(bool show);
   void SetTreeFont(const QFont& font);
@@ -66,8 +66,8 @@ class MemoSelectView : public QTreeWidget {
   TreeViewItem* GetSelectedItem(TreeNode* node = nullptr) const;
   TreeViewItem* GetItem(TreeNode node) const;
   // The location of a node (nullptr: the selected node).
-  bool GetURIString(std::u16string& uri, TreeNode node = nullptr) const;
-  bool GetURI(NoteURI& uri, TreeNode node = nullptr) const;
+  [[nodiscard]] bool GetURIString(std::u16string& uri, TreeNode node = nullptr) const;
+  [[nodiscard]] bool GetURI(NoteURI& uri, TreeNode node = nullptr) const;
   // The node's folder path relative to the root, each label followed by "\";
   // "" for a top-level node.
   std::u16string GetPathOfItem(TreeNode node) const;
@@ -97,12 +97,13 @@ class MemoSelectView : public QTreeWidget {
   // take seconds to open. The rows are not in the tree before EndAppend.
   void BeginAppend(TreeNode parent);
   void EndAppend();
-  bool UpdateNoteItem(std::u16string_view oldUri, const NoteURI& newUri, std::u16string_view label);
-  bool UpdateItemStatusNotify(TreeViewItem* item, std::u16string_view label);
+  [[nodiscard]] bool UpdateNoteItem(std::u16string_view oldUri, const NoteURI& newUri,
+                                    std::u16string_view label);
+  [[nodiscard]] bool UpdateItemStatusNotify(TreeViewItem* item, std::u16string_view label);
   void DeleteItem(TreeNode node);
   void SetItemIcon(TreeViewItem* item, unsigned state);
   void OpenSelected();
-  bool AddVirtualFolder(const VFDefinition& definition);
+  [[nodiscard]] bool AddVirtualFolder(const VFDefinition& definition);
   void CollapseVirtualFolderRoot();
 
   // The live filter's view (MemoSelectViewFilter.cpp): one virtual folder
@@ -116,22 +117,23 @@ class MemoSelectView : public QTreeWidget {
   TreeNode GetFilterNode() const { return filterNode_; }
   // Opens the filter view's note at `index` in the editor, as Enter on it
   // would; false when there is none.
-  bool OpenFilterMatch(int index);
+  [[nodiscard]] bool OpenFilterMatch(int index);
   // Appends links for `entries` below `parent` in one step.
-  bool InsertFilterLinks(TreeNode parent, const std::vector<LiveFilterEntry>& entries);
+  [[nodiscard]] bool InsertFilterLinks(TreeNode parent,
+                                       const std::vector<LiveFilterEntry>& entries);
 
   // Expands or collapses a node as the control's notifications would.
   void ExpandNode(TreeNode node);
   void CollapseNode(TreeNode node);
   // Begins editing the node's label when its item allows renaming.
   bool BeginLabelEdit(TreeNode node);
-  bool IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
+  [[nodiscard]] bool IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
   // The end of label editing: true keeps the new label.
-  bool EndLabelEdit(TreeNode node, std::u16string_view newText);
+  [[nodiscard]] bool EndLabelEdit(TreeNode node, std::u16string_view newText);
 
   // The clipboard item (nullptr when none) and its mode (true after Cut).
   TreeViewItem* ClipboardItem() const { return clipboardItem_; }
-  bool ClipboardIsCut() const { return clipboardMode_ == 1; }
+  [[nodiscard]] bool ClipboardIsCut() const { return clipboardMode_ == 1; }
   void Cut(TreeViewItem* item);
   void Copy(TreeViewItem* item);
   void Paste();

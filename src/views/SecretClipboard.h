@@ -31,7 +31,7 @@ class SecretClipboard : public QObject {
   // remembered here, and forgets it. True when something was cleared.
   bool ClearIfOurs();
   // True while a mode holds text remembered here (for tests).
-  bool Holds(QClipboard::Mode mode) const;
+  [[nodiscard]] bool Holds(QClipboard::Mode mode) const;
 
  private:
   SecretClipboard();

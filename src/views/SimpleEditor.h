@@ -45,11 +45,11 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   explicit SimpleEditor(QObject* parent = nullptr);
   ~SimpleEditor() override;
 
-  bool Create(QWidget* parent, const QFont* font) override;
+  [[nodiscard]] bool Create(QWidget* parent, const QFont* font) override;
   void SetTabstop() override;
-  bool SetFolding(bool wrap) override;
+  [[nodiscard]] bool SetFolding(bool wrap) override;
   void SetReadOnly(bool readOnly) override;
-  bool IsReadOnly() const override { return readOnly_; }
+  [[nodiscard]] bool IsReadOnly() const override { return readOnly_; }
   void NotifyStatus() override;
   void NotifyTouched(bool touched) override;
   void Show(bool show) override;
@@ -62,24 +62,24 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   void SetMemo(std::u16string_view text, int caret, bool readOnly) override;
   [[nodiscard]] bool GetMemo(SecureText& text) const override;
   [[nodiscard]] bool ShowsExactly(std::u16string_view text) const override;
-  bool IsModified() const override;
+  [[nodiscard]] bool IsModified() const override;
   void ResetModify() override;
   int GetCaretIndex() const override;
   int GetLoadedCaretIndex() const override { return loadedCaret_; }
   void SelectAll() override;
-  bool Search(bool fromTop, bool forward, bool showMessage) override;
+  [[nodiscard]] bool Search(bool fromTop, bool forward, bool showMessage) override;
 
   // The shown edit window, and the two by kind.
   EditWindow* ActiveWindow() const { return active_; }
   EditWindow* WrapWindow() const { return wrapWindow_; }
   EditWindow* NoWrapWindow() const { return noWrapWindow_; }
-  bool IsWrapping() const { return active_ == wrapWindow_; }
-  bool IsVisible() const { return visible_; }
+  [[nodiscard]] bool IsWrapping() const { return active_ == wrapWindow_; }
+  [[nodiscard]] bool IsVisible() const { return visible_; }
 
   // Inserts date stamp 1 or 2 in place of the selection.
   bool InsertDateStamp(int which);
   // True while the note shown is an encrypted one.
-  bool ShowsEncryptedNote() const;
+  [[nodiscard]] bool ShowsEncryptedNote() const;
 
   // For tests: chooses from the context menu instead of running it (the one
   // popup hook of ui/PopupMenu.h).
@@ -91,7 +91,7 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   friend class EditWindow;
 
   // Key handling of both windows; true when the key was consumed.
-  bool FilterKey(EditWindow* window, QKeyEvent* event);
+  [[nodiscard]] bool FilterKey(EditWindow* window, QKeyEvent* event);
   void ShowContextMenu(EditWindow* window, const QPoint& globalPos);
   void ApplyTabstop(EditWindow* window);
   // Lets go of what a window shows: its undo and redo stacks are dropped and

@@ -6,5 +6,5 @@
 
 class TreeViewFileLink : public TreeViewFileItem {
  public:
-  bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
+  [[nodiscard]] bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
 };

@@ -60,37 +60,40 @@ class TreeViewItem {
   virtual ~TreeViewItem() = default;
 
   // The base allows New memo, New folder, Cut, Copy and Paste.
-  virtual bool IsOperationEnabled(MemoSelectView* view, unsigned op) const;
+  [[nodiscard]] virtual bool IsOperationEnabled(MemoSelectView* view, unsigned op) const;
   // Move / Copy into the selected node's folder; `errorText` gets a text for
   // the view to show, or stays empty for its generic message.
-  virtual bool Move(MemoManager* manager, MemoSelectView* view, std::u16string& errorText) = 0;
-  virtual bool Copy(MemoManager* manager, MemoSelectView* view, std::u16string& errorText) = 0;
+  [[nodiscard]] virtual bool Move(MemoManager* manager, MemoSelectView* view,
+                                  std::u16string& errorText) = 0;
+  [[nodiscard]] virtual bool Copy(MemoManager* manager, MemoSelectView* view,
+                                  std::u16string& errorText) = 0;
   // True keeps the edited label.
-  virtual bool Rename(MemoManager* manager, MemoSelectView* view, std::u16string_view newName) = 0;
+  [[nodiscard]] virtual bool Rename(MemoManager* manager, MemoSelectView* view,
+                                    std::u16string_view newName) = 0;
   // True: the view deletes the node.
-  virtual bool Delete(MemoManager* manager, MemoSelectView* view) = 0;
-  virtual bool Encrypt(MemoManager* manager, MemoSelectView* view) = 0;
-  virtual bool Decrypt(MemoManager* manager, MemoSelectView* view) = 0;
-  virtual bool ExternalOpen(MemoManager* manager, MemoSelectView* view, int kind) = 0;
+  [[nodiscard]] virtual bool Delete(MemoManager* manager, MemoSelectView* view) = 0;
+  [[nodiscard]] virtual bool Encrypt(MemoManager* manager, MemoSelectView* view) = 0;
+  [[nodiscard]] virtual bool Decrypt(MemoManager* manager, MemoSelectView* view) = 0;
+  [[nodiscard]] virtual bool ExternalOpen(MemoManager* manager, MemoSelectView* view, int kind) = 0;
   // 0 for folders and virtual folders, 1 for notes.
   virtual int GetSortOrder() const = 0;
   virtual int GetIcon(MemoSelectView* view, unsigned state) const = 0;
   // This node's part of a location (see MemoSelectView::GetURIString).
-  virtual bool GetLocationPart(MemoSelectView* view, std::u16string& part) const = 0;
+  [[nodiscard]] virtual bool GetLocationPart(MemoSelectView* view, std::u16string& part) const = 0;
   // Open in the editor (flags bit 0: load and switch) / preview beside the tree.
-  virtual bool OpenNote(MemoSelectView* view, unsigned flags);
-  virtual bool LoadNote(MemoSelectView* view, unsigned flags);
+  [[nodiscard]] virtual bool OpenNote(MemoSelectView* view, unsigned flags);
+  [[nodiscard]] virtual bool LoadNote(MemoSelectView* view, unsigned flags);
   // Lists the children; only containers have any.
-  virtual bool Expand(MemoSelectView* view);
+  [[nodiscard]] virtual bool Expand(MemoSelectView* view);
 
-  bool IsContainer() const { return isContainer_; }
+  [[nodiscard]] bool IsContainer() const { return isContainer_; }
   QTreeWidgetItem* GetItemHandle() const { return itemHandle_; }
   void SetItemHandle(QTreeWidgetItem* handle) { itemHandle_ = handle; }
 
  protected:
   // The folder that Copy and Move go into: the selected node when it is a
   // folder, the selected note's folder otherwise.
-  static bool PasteTarget(MemoSelectView* view, NoteURI& dest);
+  [[nodiscard]] static bool PasteTarget(MemoSelectView* view, NoteURI& dest);
 
  private:
   bool isContainer_;

@@ -21,10 +21,10 @@ class TreeViewLiveFilterFolder : public TreeViewFolderItem {
   void SetEntries(std::vector<LiveFilterEntry> entries) { entries_ = std::move(entries); }
   const std::vector<LiveFilterEntry>& Entries() const { return entries_; }
 
-  bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
+  [[nodiscard]] bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
   int GetIcon(MemoSelectView* view, unsigned state) const override;
-  bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
-  bool Expand(MemoSelectView* view) override;
+  [[nodiscard]] bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
+  [[nodiscard]] bool Expand(MemoSelectView* view) override;
 
  private:
   std::vector<LiveFilterEntry> entries_;

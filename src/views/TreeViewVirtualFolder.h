@@ -12,10 +12,10 @@ class TreeViewVirtualFolder : public TreeViewFolderItem {
   TreeViewVirtualFolder(VFChainPtr head, VFCollector* collector)
       : head_(std::move(head)), collector_(collector) {}
 
-  bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
+  [[nodiscard]] bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
   int GetIcon(MemoSelectView* view, unsigned state) const override;
-  bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
-  bool Expand(MemoSelectView* view) override;
+  [[nodiscard]] bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
+  [[nodiscard]] bool Expand(MemoSelectView* view) override;
 
  private:
   VFChainPtr head_;  // destroys the whole chain with the item

@@ -13,16 +13,16 @@ class TreeViewVirtualFolderRoot : public TreeViewFolderItem, public VFDefinition
 
   VFManager* GetVFManager() const { return vfManager_; }
 
-  bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
+  [[nodiscard]] bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
   int GetIcon(MemoSelectView* view, unsigned state) const override;
-  bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
-  bool Expand(MemoSelectView* view) override;
+  [[nodiscard]] bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
+  [[nodiscard]] bool Expand(MemoSelectView* view) override;
 
   // A definition read or copied by the VFManager: appended as a virtual
   // folder node. Only valid while a view is set (during Expand or
   // MemoSelectView::AddVirtualFolder).
-  bool OnDefinition(std::u16string_view name, bool saved, VFChainPtr head,
-                    VFCollector* collector) override;
+  [[nodiscard]] bool OnDefinition(std::u16string_view name, bool saved, VFChainPtr head,
+                                  VFCollector* collector) override;
   void SetSinkView(MemoSelectView* view) { sinkView_ = view; }
 
  private:

@@ -22,7 +22,7 @@ class ViewHost {
   virtual void PreviewNote(std::u16string_view uri, bool force) = 0;
   // Returns to the list; with `ask` the save question is asked. False when
   // the note stays open (Cancel or a failed save).
-  virtual bool CloseNote(bool ask) = 0;
+  [[nodiscard]] virtual bool CloseNote(bool ask) = 0;
   // kPaneTree (1) or kPaneEditor (2).
   virtual void SwitchPane(int pane) = 0;
   // Enables or disables a menu command (40019, 40024, 40025, 40030, 40035,
@@ -38,5 +38,5 @@ class ViewHost {
   // own table. True when someone took it.
   virtual bool OnCommand(int command) = 0;
   // The setting "UseTwoPane" as the frame applies it.
-  virtual bool TwoPanesOn() const = 0;
+  [[nodiscard]] virtual bool TwoPanesOn() const = 0;
 };

@@ -180,14 +180,14 @@ inline std::vector<std::string> CliTest::RootFiles() const {
 inline void CliTest::SetDword(const char16_t* name, unsigned value) {
   RegistryKey key;
   ASSERT_TRUE(key.Create(kPropertyKey));
-  key.SetDword(name, value);
+  ASSERT_TRUE(key.SetDword(name, value));
   ASSERT_TRUE(key.Flush());
 }
 
 inline void CliTest::SetString(const char16_t* name, const std::u16string& value) {
   RegistryKey key;
   ASSERT_TRUE(key.Create(kPropertyKey));
-  key.SetString(name, value);
+  ASSERT_TRUE(key.SetString(name, value));
   ASSERT_TRUE(key.Flush());
 }
 

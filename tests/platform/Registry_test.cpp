@@ -84,7 +84,7 @@ TEST_F(RegistryTest, FileIsPrivateAndParentFoldersAreMade) {
   setenv("NERLO_REGISTRY", (hostDir + "/config/marnwick/Nerlo.reg").c_str(), 1);
   RegistryKey key;
   ASSERT_TRUE(key.Create(kKey));
-  key.SetDword(u"A", 1);
+  ASSERT_TRUE(key.SetDword(u"A", 1));
   ASSERT_TRUE(key.Flush());
   struct stat st {};
   ASSERT_EQ(stat((hostDir + "/config/marnwick/Nerlo.reg").c_str(), &st), 0);
@@ -94,16 +94,16 @@ TEST_F(RegistryTest, FileIsPrivateAndParentFoldersAreMade) {
 TEST_F(RegistryTest, KeysOpenedOneAfterAnotherSeeEachOthersValues) {
   RegistryKey first;
   ASSERT_TRUE(first.Create(kKey));
-  first.SetDword(u"A", 1);
+  ASSERT_TRUE(first.SetDword(u"A", 1));
   ASSERT_TRUE(first.Flush());
 
   RegistryKey second;
   ASSERT_TRUE(second.Create(u"Software\\marnwick\\Other"));
-  second.SetDword(u"B", 2);
+  ASSERT_TRUE(second.SetDword(u"B", 2));
   ASSERT_TRUE(second.Close());
 
   // `first` writes again: the other key's value stays in the file.
-  first.SetDword(u"C", 3);
+  ASSERT_TRUE(first.SetDword(u"C", 3));
   ASSERT_TRUE(first.Close());
   RegistryKey check;
   ASSERT_TRUE(check.Create(u"Software\\marnwick\\Other"));
@@ -128,7 +128,7 @@ TEST_F(RegistryTest, ValuesAreWrittenOnDestructionOnlyWhenChanged) {
   {
     RegistryKey key;
     ASSERT_TRUE(key.Create(kKey));
-    key.SetString(u"S", u"x");
+    ASSERT_TRUE(key.SetString(u"S", u"x"));
   }
   RegistryKey key;
   ASSERT_TRUE(key.Create(kKey));
@@ -157,7 +157,7 @@ TEST_P(DamagedRegistryTest, ReadsWhatParsesAndWritesAWholeFile) {
       EXPECT_TRUE(key.QueryDword(name, &value)) << std::string(name.begin(), name.end());
       EXPECT_EQ(value, expected);
     }
-    key.SetDword(u"Fresh", 7);
+    ASSERT_TRUE(key.SetDword(u"Fresh", 7));
     ASSERT_TRUE(key.Close());
   }
   // The new file is whole and valid: every line is a header, a section or
@@ -334,7 +334,7 @@ TEST_P(EncodedRegistryTest, ReadsTheFileAndKeepsABackupWhenNotWhole) {
     DWORD bookmark = 0;
     ASSERT_TRUE(key.QueryDword(u"BookMark", &bookmark));
     EXPECT_EQ(bookmark, 3u);
-    key.SetDword(u"Round", round);
+    ASSERT_TRUE(key.SetDword(u"Round", round));
     ASSERT_TRUE(key.Close());
   }
   // Told once, about the one backup, which holds the old bytes.
@@ -370,7 +370,7 @@ TEST_F(RegistryTest, BackupTakesAFreeNameAndItsFailureKeepsTheOldFile) {
   {
     RegistryKey key;
     ASSERT_TRUE(key.Create(kKey));
-    key.SetDword(u"A", 1);
+    ASSERT_TRUE(key.SetDword(u"A", 1));
     ASSERT_TRUE(key.Close());
   }
   EXPECT_EQ(ReadHostFile("registry.reg.bak"), "older");
@@ -380,7 +380,7 @@ TEST_F(RegistryTest, BackupTakesAFreeNameAndItsFailureKeepsTheOldFile) {
   for (int n = 3; n < 100; ++n) MakeHostDir("registry.reg.bak." + std::to_string(n));
   RegistryKey key;
   ASSERT_TRUE(key.Create(kKey));
-  key.SetDword(u"A", 2);
+  ASSERT_TRUE(key.SetDword(u"A", 2));
   EXPECT_FALSE(key.Flush());
   EXPECT_EQ(File(), damaged);
 }

@@ -204,9 +204,9 @@ class TestFindCommands : public QObject {
     qputenv("NERLO_REGISTRY", QByteArray::fromStdString(dir_ + "/registry.reg"));
     RegistryKey key;
     QVERIFY(key.Create(kPropertyKey));
-    key.SetString(u"TopDir", FromHostPath(root_));
-    key.SetDword(u"PassTimeOut", 5);
-    key.SetDword(u"UseTwoPane", 0);
+    QVERIFY(key.SetString(u"TopDir", FromHostPath(root_)));
+    QVERIFY(key.SetDword(u"PassTimeOut", 5));
+    QVERIFY(key.SetDword(u"UseTwoPane", 0));
     QVERIFY(key.Flush());
     // A box left by a test that failed early must not count in the next one.
     boxes_.Take();
@@ -474,7 +474,7 @@ class TestFindCommands : public QObject {
     QFETCH(int, twoPanes);
     RegistryKey key;
     QVERIFY(key.Create(kPropertyKey));
-    key.SetDword(u"UseTwoPane", static_cast<DWORD>(twoPanes));
+    QVERIFY(key.SetDword(u"UseTwoPane", static_cast<DWORD>(twoPanes)));
     QVERIFY(key.Flush());
     for (int n = 0; n < 80; ++n) {
       char name[32];

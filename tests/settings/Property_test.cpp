@@ -47,7 +47,7 @@ RegValue BinaryValue(std::vector<std::uint8_t> bytes) {
 void Put(std::u16string_view name, const RegValue& value) {
   RegistryKey key;
   ASSERT_TRUE(key.Create(kPropertyKey));
-  key.Set(name, value);
+  ASSERT_TRUE(key.Set(name, value));
   ASSERT_TRUE(key.Close());
 }
 

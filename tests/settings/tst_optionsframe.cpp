@@ -74,8 +74,8 @@ class OptionsFrameTest : public QObject {
   void WriteSettings(const std::u16string& root) {
     RegistryKey key;
     QVERIFY(key.Create(kPropertyKey));
-    key.SetString(u"TopDir", root);
-    key.SetDword(u"PassTimeOut", 5);
+    QVERIFY(key.SetString(u"TopDir", root));
+    QVERIFY(key.SetDword(u"PassTimeOut", 5));
     QVERIFY(key.Flush());
   }
   std::string Host(const std::string& relative) const {

@@ -217,7 +217,7 @@ TEST_F(MemoNoteTest, ReadOnlyAttribute) {
   ASSERT_TRUE(SetFileAttributesW(note->GetFullPath(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(note->IsReadOnly(readOnly));
   EXPECT_TRUE(readOnly);
-  SetFileAttributesW(note->GetFullPath(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(SetFileAttributesW(note->GetFullPath(), FILE_ATTRIBUTE_NORMAL));
   auto missing = NoteFromURIString(u"nerlo://default/missing.txt");
   EXPECT_FALSE(missing->IsReadOnly(readOnly));
 }

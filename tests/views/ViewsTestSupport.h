@@ -37,7 +37,7 @@ class TestHost : public ViewHost, public PasswordOwner {
     if (!u.Init(uri)) return;
     if ((flags & 1) || !u.IsEncrypted() || pm->HasPassword()) {
       opened.push_back(std::u16string(uri));
-      mm->Load(u);
+      (void)mm->Load(u);  // as the frame: a note that cannot be read says so in the editor
       if (!twoPanes || (flags & 1)) pane = kPaneEditor;
     }
   }
@@ -46,7 +46,7 @@ class TestHost : public ViewHost, public PasswordOwner {
     if (!u.Init(uri)) return;
     if (force || !u.IsEncrypted() || pm->HasPassword()) {
       opened.push_back(std::u16string(uri));
-      mm->Load(u);
+      (void)mm->Load(u);  // as the frame: a note that cannot be read says so in the editor
     }
   }
   bool CloseNote(bool ask) override {
@@ -154,9 +154,9 @@ class ViewsWorld : public PrivateRoot {
     QVERIFY(Repository::Instance().Init(root, options, &pm));
     window.resize(480, 640);
     tree = new MemoSelectView(&window);
-    tree->Create(&window, nullptr);
+    QVERIFY(tree->Create(&window, nullptr));
     tree->setGeometry(0, 0, 480, 320);
-    editor.Create(&window, nullptr);
+    QVERIFY(editor.Create(&window, nullptr));
     editor.MoveWindow(0, 320, 480, 320);
     host.twoPanes = twoPanes;
     host.pm = &pm;

@@ -57,10 +57,10 @@ class TestUsability : public QObject {
   void MakeFrame(bool twoPanes, QSize size = QSize(640, 480), const char16_t* placement = nullptr) {
     RegistryKey key;
     QVERIFY(key.Create(kPropertyKey));
-    key.SetString(u"TopDir", FromHostPath(root_));
-    key.SetDword(u"PassTimeOut", 5);
-    key.SetDword(u"UseTwoPane", twoPanes ? 1 : 0);
-    if (placement) key.SetString(u"WinSize2", placement);
+    QVERIFY(key.SetString(u"TopDir", FromHostPath(root_)));
+    QVERIFY(key.SetDword(u"PassTimeOut", 5));
+    QVERIFY(key.SetDword(u"UseTwoPane", twoPanes ? 1 : 0));
+    if (placement) QVERIFY(key.SetString(u"WinSize2", placement));
     QVERIFY(key.Flush());
     frame_ = std::make_unique<MainFrame>();
     frame_->resize(size);
