@@ -237,4 +237,9 @@ enum MessageId : int {
   kMsgConfirmPasswordLabel = 299,     // "Confirm password:"
   kMsgWrongPasswordAgain = 300,       // "Wrong password. Please enter it again."
   kMsgPasswordFor = 301,              // "Password for %s"
+  kMsgFontSize = 305,                 // "Font size"
+  kMsgTreeName = 306,                 // "Folders and notes"
+  kMsgTreeDescription = 307,          // "The folders and notes under the root folder"
+  kMsgEditorName = 308,               // "Note text"
+  kMsgEditorDescription = 309,        // "The text of the open note"
 };

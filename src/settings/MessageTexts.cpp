@@ -1,4 +1,4 @@
-// The built-in English texts of the message table, numbers 1 to 301.
+// The built-in English texts of the message table, numbers 1 to 309.
 // "NerloMsg.txt" replaces them line by line, so the numbers must never move;
 // texts are kept exactly as the program has always shown them, spelling
 // included. Numbers 156 to 188 are menu texts with keyboard hints that the
@@ -315,5 +315,10 @@ const std::u16string_view kBuiltInMessageTexts[kBuiltInMessageCount + 1] = {
     /* 302 */ u"Filter: %s (%d)"sv,
     /* 303 */ u"Type words to filter memos, Esc to end"sv,
     /* 304 */ u"Live filter"sv,
+    /* 305 */ u"Font size"sv,
+    /* 306 */ u"Folders and notes"sv,
+    /* 307 */ u"The folders and notes under the root folder"sv,
+    /* 308 */ u"Note text"sv,
+    /* 309 */ u"The text of the open note"sv,
 };
 // clang-format on

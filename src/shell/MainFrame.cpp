@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QThread>
 
 #include "crypt/dialogs/PasswordDialog.h"
@@ -178,6 +179,12 @@ bool MainFrame::CreateWindowContents() {
       !selectView_->Init(vfManager_.get()))
     return false;
   CreateLiveFilter();
+  // Tab goes from the tree to the text beside it, then along the bar.
+  QWidget* previous = selectView_;
+  for (QPlainTextEdit* text : client_->findChildren<QPlainTextEdit*>()) {
+    setTabOrder(previous, text);
+    previous = text;
+  }
 
   // 10. The split.
   WindowRect placement;

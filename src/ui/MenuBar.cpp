@@ -49,11 +49,17 @@ int TipMessage(int command, bool editorBar) {
 }
 
 // A popup button is a widget on the bar; an image button is the action itself.
-void SetButtonTip(QToolBar* bar, QAction* action, const QString& tip) {
-  if (QWidget* widget = bar->widgetForAction(action); widget && action->property("nerloPopup").toBool())
+// The button's accessible name is the command's own text (a button with
+// only an image shows none), its description the tooltip with the key.
+void SetButtonTip(QToolBar* bar, QAction* action, const QString& name, const QString& tip) {
+  QWidget* widget = bar->widgetForAction(action);
+  if (widget && action->property("nerloPopup").toBool())
     widget->setToolTip(tip);
   else
     action->setToolTip(tip);
+  if (!widget) return;
+  widget->setAccessibleName(name);
+  widget->setAccessibleDescription(tip);
 }
 
 // Each popup of the two bars starts with one separator; the rows go in by
@@ -212,6 +218,8 @@ QAction* MenuBar::AddImageButton(QToolBar* bar, int cmd, int image, bool enabled
   QAction* action = bar->addAction(BarImage(image), QString());
   action->setData(cmd);
   action->setEnabled(enabled);
+  // Reached by Tab like any other button (a bar's buttons take no focus).
+  if (QWidget* button = bar->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
   return action;
 }
 
@@ -222,6 +230,7 @@ QToolButton* MenuBar::AddMenuButton(QToolBar* bar, int cmd, int messageNumber, Q
   button->setToolButtonStyle(messageNumber ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
   if (messageNumber) button->setText(ToQ(Msg(messageNumber)));
   button->setObjectName(QStringLiteral("c%1").arg(cmd));
+  button->setFocusPolicy(Qt::TabFocus);
   QAction* holder = bar->addWidget(button);
   holder->setData(cmd);
   holder->setProperty("nerloPopup", true);
@@ -355,11 +364,12 @@ void MenuBar::ShowShortcuts(const std::function<QKeySequence(int, int)>& keyOf) 
       const int cmd = CommandOf(action);
       const int message = cmd ? TipMessage(cmd, editorBar) : 0;
       if (!message) continue;
-      QString tip = ToQ(Msg(message));
+      const QString name = ToQ(Msg(message));
+      QString tip = name;
       const QKeySequence key = keyOf ? keyOf(pane, cmd) : QKeySequence();
       if (!key.isEmpty())
         tip += QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
-      SetButtonTip(bar, action, tip);
+      SetButtonTip(bar, action, name, tip);
     }
   }
   const std::pair<QMenu*, int> menus[] = {{treeMemoMenu_, kPaneTree},

@@ -42,6 +42,8 @@ class ChooserDialog : public QDialog {
     tree_->addTopLevelItem(root);
     AddPlaceholder(root);
     setWindowTitle(ToQ(title));
+    // The folder list has no label: it is named after the dialog.
+    tree_->setAccessibleName(windowTitle());
     ui_.c1->setEnabled(false);
     connect(tree_, &QTreeWidget::itemExpanded, this, &ChooserDialog::OnExpanded);
     connect(tree_, &QTreeWidget::itemCollapsed, this, &ChooserDialog::OnCollapsed);

@@ -57,6 +57,8 @@ void ToggleExpansion(MemoSelectView* view, TreeNode node) {
 MemoSelectView::MemoSelectView(QWidget* parent) : QTreeWidget(parent) {
   InitViewResources();
   setObjectName(QStringLiteral("MemoSelect"));
+  setAccessibleName(ToQ(Msg(kMsgTreeName)));
+  setAccessibleDescription(ToQ(Msg(kMsgTreeDescription)));
   setProperty("controlId", kTreeControlId);
   setColumnCount(1);
   setHeaderHidden(true);

@@ -14,6 +14,8 @@ NewFolderDialog::NewFolderDialog(QWidget* parent) : QDialog(parent), ui_(new Ui:
   ui_->c2->setText(ToQ(Msg(kMsgCancel)));
   ui_->c1008->clear();
   ui_->c1008->setMaxLength(259);
+  // The field has no label: it is named after the dialog.
+  ui_->c1008->setAccessibleName(windowTitle());
   connect(ui_->c1, &QPushButton::clicked, this, &NewFolderDialog::OnOk);
   connect(ui_->c2, &QPushButton::clicked, this, &NewFolderDialog::reject);
   ui_->c1008->setFocus();

@@ -173,6 +173,8 @@ int ToWidgetIndex(const QPlainTextEdit* edit, int index, bool lineFeeds) {
 EditWindow::EditWindow(SimpleEditor* editor, bool wrap, QWidget* parent)
     : QPlainTextEdit(parent), editor_(editor) {
   setObjectName(wrap ? QStringLiteral("c101") : QStringLiteral("c105"));
+  setAccessibleName(ToQ(Msg(kMsgEditorName)));
+  setAccessibleDescription(ToQ(Msg(kMsgEditorDescription)));
   setProperty("windowClass", QStringLiteral("NerloSimpleEditor"));
   setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
@@ -184,6 +186,16 @@ EditWindow::EditWindow(SimpleEditor* editor, bool wrap, QWidget* parent)
 }
 
 void EditWindow::keyPressEvent(QKeyEvent* event) {
+  // Tab is typed into the note; Ctrl+Tab and Ctrl+Shift+Tab leave the text
+  // for the next or previous control, as in other text areas.
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+      (event->modifiers() & Qt::ControlModifier)) {
+    const bool back =
+        event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    // The text area's own focusNextPrevChild refuses while Tab is typed.
+    QWidget::focusNextPrevChild(!back);
+    return;
+  }
   if (editor_->FilterKey(this, event)) {
     editor_->NotifyStatus();
     return;
