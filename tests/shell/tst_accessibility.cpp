@@ -86,9 +86,9 @@ class TestAccessibility : public QObject {
   void MakeFrame(bool twoPanes) {
     RegistryKey key;
     QVERIFY(key.Create(kPropertyKey));
-    key.SetString(u"TopDir", FromHostPath(dir_ + "/notes"));
-    key.SetDword(u"PassTimeOut", 5);
-    key.SetDword(u"UseTwoPane", twoPanes ? 1 : 0);
+    QVERIFY(key.SetString(u"TopDir", FromHostPath(dir_ + "/notes")));
+    QVERIFY(key.SetDword(u"PassTimeOut", 5));
+    QVERIFY(key.SetDword(u"UseTwoPane", twoPanes ? 1 : 0));
     QVERIFY(key.Flush());
     frame_ = std::make_unique<MainFrame>();
     frame_->resize(800, 600);
