@@ -47,7 +47,6 @@ void MainFrame::LayoutPanes() {
   geometry_ = ComputePaneLayout(client, area, split, layout_);
 
   selectView_->setGeometry(geometry_.tree);
-  PlaceLiveFilter();
   const QRect handle = DividerRect(geometry_, PaneGap());
   if (handle.isEmpty()) {
     divider_->hide();
@@ -64,6 +63,9 @@ void MainFrame::LayoutPanes() {
   if (geometry_.editorVisible) detailsView_->Show(true);
   if (!geometry_.treeVisible) selectView_->Show(false);
   if (!geometry_.editorVisible) detailsView_->Show(false);
+  // The field above the tree goes after the panes: hidden while it has the
+  // keyboard, it hands the keyboard on, and the tree must not take it then.
+  PlaceLiveFilter();
   PlaceMenuBars();
 }
 

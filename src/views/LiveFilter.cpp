@@ -1,5 +1,6 @@
 #include "views/LiveFilter.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QStringListModel>
@@ -53,6 +54,10 @@ LiveFilter::LiveFilter(MemoSelectView* tree, PasswordManager* passwordManager, Q
   completer->setCaseSensitivity(Qt::CaseSensitive);
   completer->setCompletionMode(QCompleter::PopupCompletion);
   setCompleter(completer);
+  // The completer watches the field and its popup: Enter reaches this
+  // filter first (installed after it).
+  completer->popup()->installEventFilter(this);
+  installEventFilter(this);
   pause_.setSingleShot(true);
   pause_.setInterval(kDefaultPauseMs);
   connect(&pause_, &QTimer::timeout, this, [this] { StartRun(); });
@@ -217,6 +222,32 @@ void LiveFilter::OpenFirstMatch() {
   if (tree_) (void)tree_->OpenFilterMatch(0);
 }
 
+void LiveFilter::OnEnter() {
+  if (LiveFilterRun::Words(FromQ(text())).empty()) return;
+  if (IsBusy()) {
+    // The matches for this text are not there yet: the first of them
+    // opens when they are.
+    openWhenShown_ = true;
+    if (pause_.isActive()) StartRun();
+    return;
+  }
+  OpenFirstMatch();
+}
+
+bool LiveFilter::eventFilter(QObject* watched, QEvent* event) {
+  QAbstractItemView* popup = completer() ? completer()->popup() : nullptr;
+  if ((watched == popup || watched == this) && popup && popup->isVisible() &&
+      event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !popup->currentIndex().isValid()) {
+      popup->hide();
+      OnEnter();
+      return true;
+    }
+  }
+  return QLineEdit::eventFilter(watched, event);
+}
+
 void LiveFilter::keyPressEvent(QKeyEvent* event) {
   // The completer's popup has the keys while it is shown.
   const int key = event->key();
@@ -227,15 +258,7 @@ void LiveFilter::keyPressEvent(QKeyEvent* event) {
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     event->accept();
-    if (LiveFilterRun::Words(FromQ(text())).empty()) return;
-    if (IsBusy()) {
-      // The matches for this text are not there yet: the first of them
-      // opens when they are.
-      openWhenShown_ = true;
-      if (pause_.isActive()) StartRun();
-      return;
-    }
-    OpenFirstMatch();
+    OnEnter();
     return;
   }
   if (key == Qt::Key_Down && tree_ && tree_->GetFilterNode() &&

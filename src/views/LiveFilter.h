@@ -62,6 +62,9 @@ class LiveFilter : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Enter in the completer's popup with no entry chosen is Enter in the
+  // field (the popup would only close).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Worker;
@@ -73,6 +76,7 @@ class LiveFilter : public QLineEdit {
   void OnRunDone(unsigned generation, bool ok,
                  std::shared_ptr<std::vector<LiveFilterEntry>> entries);
   void OpenFirstMatch();
+  void OnEnter();
   void LoadHistoryList();
   void SaveHistoryEntry();
 

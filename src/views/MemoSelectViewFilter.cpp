@@ -3,11 +3,13 @@
 #include <QList>
 #include <QScrollBar>
 
+#include "ui/CommandIds.h"
 #include "ui/QtStrings.h"
 #include "views/ItemNode.h"
 #include "views/MemoSelectView.h"
 #include "views/TreeViewFileLink.h"
 #include "views/TreeViewLiveFilterFolder.h"
+#include "views/ViewHost.h"
 
 bool MemoSelectView::InsertFilterLinks(TreeNode parent, const std::vector<LiveFilterEntry>& entries) {
   if (!parent) return false;
@@ -92,5 +94,9 @@ bool MemoSelectView::OpenFilterMatch(int index) {
   if (!item) return false;
   SelectNode(node);
   scrollToItem(node);
-  return item->OpenNote(this, 1);
+  // As Enter on the note in the tree: loaded, and the editor takes the
+  // keyboard (beside the tree in two panes, alone on the screen otherwise).
+  if (!item->LoadNote(this, 1)) return false;
+  if (ViewHost* host = Host()) host->SwitchPane(kPaneEditor);
+  return true;
 }

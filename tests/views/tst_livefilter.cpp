@@ -129,6 +129,7 @@ class LiveFilterTest : public QObject {
   void narrowing_data();
   void narrowing();
   void overtakenRunCancelled();
+  void enterOpensFirstMatch_data();
   void enterOpensFirstMatch();
   void escapeRestoresTree();
   void encryptedNotes_data();
@@ -201,17 +202,29 @@ void LiveFilterTest::overtakenRunCancelled() {
   QCOMPARE(w.Matches(), QStringList{"Meeting notes"});
 }
 
-// Enter opens the first match in the editor, also when it comes before the
-// matches are there, and keeps the text in the field's history.
+void LiveFilterTest::enterOpensFirstMatch_data() {
+  QTest::addColumn<bool>("twoPanes");
+  QTest::newRow("one pane") << false;
+  QTest::newRow("two panes") << true;
+}
+
+// Enter opens the first match in the editor, which takes the keyboard, also
+// when it comes before the matches are there, and keeps the text in the
+// field's history. The second row types a text the first one left in the
+// history, so Enter meets the history's popup first.
 void LiveFilterTest::enterOpensFirstMatch() {
+  QFETCH(bool, twoPanes);
   World w;
   QVERIFY(w.Show());
+  if (twoPanes) w.frame.OnCommand(kCmdTwoPane);
+  QCOMPARE(w.frame.TwoPanesOn(), twoPanes);
   auto* editor = dynamic_cast<SimpleEditor*>(w.frame.GetDetailsView());
   QVERIFY(editor);
   QTest::keyClick(w.window, Qt::Key_K, Qt::ControlModifier);
   w.Type(QStringLiteral("plan"));
   QTest::keyClick(w.window, Qt::Key_Return);
   QTRY_COMPARE(w.frame.ActivePane(), kPaneEditor);
+  QTRY_VERIFY(editor->ActiveWindow()->hasFocus());
   QCOMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("Budget\nnumbers for the plan\n"));
   HistoryList history;
   LoadHistory(&history, LiveFilter::kHistoryValue);
@@ -222,6 +235,7 @@ void LiveFilterTest::enterOpensFirstMatch() {
   QTRY_COMPARE(w.frame.ActivePane(), kPaneTree);
   QVERIFY(w.tree->GetFilterNode());
   QCOMPARE(w.Matches(), (QStringList{"Budget", "Meeting notes"}));
+  if (twoPanes) w.frame.OnCommand(kCmdTwoPane);
 }
 
 // Escape empties the field, hides it and gives back the tree as it was: the
