@@ -120,6 +120,14 @@ void LiveFilter::Close(bool focusTree) {
 }
 
 void LiveFilter::OnTextEdited() {
+  // A popup that offers only the text already typed hides the matches'
+  // folder for nothing: it goes once the completer has had its turn.
+  QTimer::singleShot(0, this, [this] {
+    QCompleter* c = completer();
+    if (c && c->popup()->isVisible() && c->completionCount() == 1 &&
+        c->currentCompletion() == text())
+      c->popup()->hide();
+  });
   ++generation_;
   // The run for the text before is of no use any more: it stops now, and
   // its answer, should it come all the same, is for another text.

@@ -1,7 +1,9 @@
 // The live filter inside the real main frame, driven by keys through the
 // program's event hook: Ctrl+K, typing, a run overtaken by the next key,
 // Enter, Escape, and encrypted notes with and without the password.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -204,16 +206,19 @@ void LiveFilterTest::overtakenRunCancelled() {
 
 void LiveFilterTest::enterOpensFirstMatch_data() {
   QTest::addColumn<bool>("twoPanes");
-  QTest::newRow("one pane") << false;
-  QTest::newRow("two panes") << true;
+  QTest::addColumn<QString>("text");
+  QTest::newRow("one pane") << false << "plan";
+  QTest::newRow("two panes, history popup up") << true << "pla";
 }
 
 // Enter opens the first match in the editor, which takes the keyboard, also
 // when it comes before the matches are there, and keeps the text in the
-// field's history. The second row types a text the first one left in the
-// history, so Enter meets the history's popup first.
+// field's history. The second row types the start of the text the first
+// one left in the history, so Enter meets the history's popup offering it
+// (and means the text typed, not the entry offered).
 void LiveFilterTest::enterOpensFirstMatch() {
   QFETCH(bool, twoPanes);
+  QFETCH(QString, text);
   World w;
   QVERIFY(w.Show());
   if (twoPanes) w.frame.OnCommand(kCmdTwoPane);
@@ -221,7 +226,9 @@ void LiveFilterTest::enterOpensFirstMatch() {
   auto* editor = dynamic_cast<SimpleEditor*>(w.frame.GetDetailsView());
   QVERIFY(editor);
   QTest::keyClick(w.window, Qt::Key_K, Qt::ControlModifier);
-  w.Type(QStringLiteral("plan"));
+  w.Type(text);
+  const bool popup = w.filter->completer()->popup()->isVisible();
+  QCOMPARE(popup, twoPanes);
   QTest::keyClick(w.window, Qt::Key_Return);
   QTRY_COMPARE(w.frame.ActivePane(), kPaneEditor);
   QTRY_VERIFY(editor->ActiveWindow()->hasFocus());
@@ -229,7 +236,7 @@ void LiveFilterTest::enterOpensFirstMatch() {
   HistoryList history;
   LoadHistory(&history, LiveFilter::kHistoryValue);
   QVERIFY(!history.entries.empty());
-  QCOMPARE(history.entries.front(), std::u16string(u"plan"));
+  QCOMPARE(history.entries.front(), text.toStdU16String());
   // The filter is still there when the tree comes back.
   QTest::keyClick(w.window, Qt::Key_Escape);
   QTRY_COMPARE(w.frame.ActivePane(), kPaneTree);
