@@ -1,5 +1,7 @@
 #include "vfolder/LiveFilterRun.h"
 
+#include <algorithm>
+
 #include "platform/Win32.h"
 #include "vfolder/VFCollector.h"
 #include "vfolder/VFFolderSource.h"
@@ -51,8 +53,14 @@ bool LiveFilterRun::Init(std::u16string_view text, bool includeEncrypted,
   collector_ = nullptr;
   text_.assign(text);
   includeEncrypted_ = includeEncrypted;
+  // Every word must match, so their order changes nothing but the work: the
+  // longest word, likely the rarest, goes first, and the stages after it
+  // read only the notes it let through.
+  std::vector<std::u16string> words = Words(text);
+  std::stable_sort(words.begin(), words.end(),
+                   [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
   std::vector<std::u16string> patterns;
-  for (const std::u16string& word : Words(text)) patterns.push_back(LiteralPattern(word));
+  for (const std::u16string& word : words) patterns.push_back(LiteralPattern(word));
   if (patterns.empty()) {
     SetLastError(ERROR_NO_DATA);
     return false;
