@@ -52,43 +52,40 @@ NoteSearchPool::~NoteSearchPool() {
 }
 
 void NoteSearchPool::Push(std::unique_ptr<MemoNote> note) {
+  if (staged_.capacity() < kBatch) staged_.reserve(kBatch);
   Job& job = jobs_.emplace_back();
   job.note = std::move(note);
   if (!job.note) {
-    job.state = Job::kDone;
+    job.state.store(Job::kDone, std::memory_order_relaxed);
     return;
   }
   if (threads_.empty()) {
     job.again = true;
-    job.state = Job::kDone;
+    job.state.store(Job::kDone, std::memory_order_relaxed);
     return;
   }
-  bool wake;
+  staged_.push_back(&job);
+  // The workers get a run of notes at once: a lock and a wake-up per note
+  // would cost this thread, which feeds them all, more than many a note's
+  // search.
+  if (staged_.size() < kBatch) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(&job);
-    // The workers are woken once for a run of notes, not for each: a
-    // wake-up costs this thread a system call, and this thread feeds them
-    // all.
-    wake = ++unannounced_ >= kBatch;
-    if (wake) unannounced_ = 0;
+    queue_.insert(queue_.end(), staged_.begin(), staged_.end());
   }
-  if (wake) work_.notify_one();
+  staged_.clear();
+  work_.notify_one();
 }
 
-void NoteSearchPool::Announce() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (unannounced_ == 0) return;
-    unannounced_ = 0;
-  }
+void NoteSearchPool::PublishLocked() {
+  if (staged_.empty()) return;
+  queue_.insert(queue_.end(), staged_.begin(), staged_.end());
+  staged_.clear();
   work_.notify_all();
 }
 
 bool NoteSearchPool::FrontReady() {
-  if (jobs_.empty()) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  return jobs_.front().state == Job::kDone;
+  return !jobs_.empty() && jobs_.front().state.load(std::memory_order_acquire) == Job::kDone;
 }
 
 bool NoteSearchPool::Cancelled() const {
@@ -114,7 +111,7 @@ void NoteSearchPool::Run(Worker& worker) {
     for (std::size_t i = 0; i < take; ++i) {
       Job* job = queue_.front();
       queue_.pop_front();
-      job->state = Job::kRunning;
+      job->state.store(Job::kRunning, std::memory_order_relaxed);
       job->epoch = epoch_;
       batch.push_back(job);
     }
@@ -127,16 +124,18 @@ void NoteSearchPool::Run(Worker& worker) {
       } else {
         Search(worker, *job);
       }
+      // Each answer is given as soon as it is there, so that the calling
+      // thread is not held up by the rest of the run. Only the answer the
+      // calling thread waits for wakes it: a wake-up per note costs more
+      // than many a note's search. (The job may be gone once it is done:
+      // only its address is compared.)
+      job->state.store(Job::kDone, std::memory_order_seq_cst);
+      if (awaited_.load(std::memory_order_seq_cst) == job) {
+        std::lock_guard<std::mutex> wake(mutex_);
+        done_.notify_one();
+      }
     }
     lock.lock();
-    bool awaited = false;
-    for (Job* job : batch) {
-      job->state = Job::kDone;
-      awaited |= job == awaited_;
-    }
-    // Only the answer the calling thread waits for wakes it: a wake-up per
-    // note costs more than many a note's search.
-    if (awaited) done_.notify_one();
   }
 }
 
@@ -224,13 +223,11 @@ NoteSearchPool::Answer NoteSearchPool::TakeFront() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      if (job.state == Job::kDone) break;
-      if (unannounced_ != 0) {
-        // About to wait: every queued note must have been announced.
-        unannounced_ = 0;
-        work_.notify_all();
-      }
-      if (Cancelled() && job.state == Job::kQueued) {
+      if (job.state.load(std::memory_order_acquire) == Job::kDone) break;
+      // About to wait (or to take the note back): every note handed over
+      // goes to the workers first.
+      PublishLocked();
+      if (Cancelled() && job.state.load(std::memory_order_relaxed) == Job::kQueued) {
         // Not begun: taken back from the queue and given back unsearched.
         for (auto it = queue_.begin(); it != queue_.end(); ++it) {
           if (*it == &job) {
@@ -241,14 +238,21 @@ NoteSearchPool::Answer NoteSearchPool::TakeFront() {
         started = false;
         break;
       }
+      // A worker gives an answer without the lock: it looks whether this
+      // is the awaited one after giving it, so the answer is looked at
+      // again after naming it (one of the two sees the other).
+      awaited_.store(&job, std::memory_order_seq_cst);
+      if (job.state.load(std::memory_order_seq_cst) == Job::kDone) {
+        awaited_.store(nullptr, std::memory_order_relaxed);
+        break;
+      }
       // Cancel is a flag without a signal: look at it now and then.
-      awaited_ = &job;
       if (engine_.CancelFlag()) {
         done_.wait_for(lock, std::chrono::milliseconds(20));
       } else {
         done_.wait(lock);
       }
-      awaited_ = nullptr;
+      awaited_.store(nullptr, std::memory_order_relaxed);
     }
     // A note read before this thread last searched an encrypted note itself
     // is read again: the single-threaded walk would have read it after that

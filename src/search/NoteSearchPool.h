@@ -74,11 +74,14 @@ class NoteSearchPool {
   [[nodiscard]] Answer TakeFront();
 
  private:
-  static constexpr std::size_t kBatch = 16;
+  static constexpr std::size_t kBatch = 64;
 
   struct Job {
     std::unique_ptr<MemoNote> note;
-    enum State { kQueued, kRunning, kDone } state = kQueued;
+    enum State { kQueued, kRunning, kDone };
+    // kRunning is set under `mutex_`; kDone without it, once the answer's
+    // fields are written (FrontReady and TakeFront read it then).
+    std::atomic<State> state{kQueued};
     SearchNoteResult result = kNoteNotMatched;
     DWORD error = ERROR_SUCCESS;
     bool again = false;     // to be searched on the calling thread
@@ -88,8 +91,9 @@ class NoteSearchPool {
   struct Worker;
 
   bool Cancelled() const;
-  // Wakes the workers for notes queued since they were last woken.
-  void Announce();
+  // Puts the notes handed over since the last time into the workers' queue
+  // (one lock for a run of notes) and wakes them; with `mutex_` held.
+  void PublishLocked();
   void Run(Worker& worker);
   void Search(Worker& worker, Job& job);
   // The password the workers may use: the held one when it passes the
@@ -109,8 +113,11 @@ class NoteSearchPool {
   std::deque<Job> jobs_;          // oldest first; only the calling thread adds and takes
   std::deque<Job*> queue_;        // not started yet
   bool stop_ = false;
-  std::size_t unannounced_ = 0;  // notes queued since the workers were woken
-  Job* awaited_ = nullptr;       // the answer the calling thread waits for
+  // Handed over but not yet in `queue_` (only the calling thread touches
+  // it): notes go to the workers a run at a time, so this thread takes the
+  // lock and wakes a worker once a run, not once a note.
+  std::vector<Job*> staged_;
+  std::atomic<Job*> awaited_{nullptr};  // the answer the calling thread waits for
   // Odd while the calling thread searches an encrypted note itself (it may
   // ask for, replace or forget the password; no worker begins a note
   // meanwhile); a note begun in another epoch than the current one is

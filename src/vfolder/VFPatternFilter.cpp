@@ -102,9 +102,12 @@ bool VFPatternFilter::Accept(VFNoteItemPtr& item) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
-  // Answers at the head go on at once; a full read-ahead waits for one.
+  // Answers at the head go on at once; a full read-ahead waits for one. The
+  // read-ahead is deep (a stage runs to the end of its source, and a pending
+  // note costs little): a worker held up in one note, as a busy machine
+  // does, then does not hold up the others.
   const std::size_t window =
-      pool_->Workers() ? std::max<std::size_t>(256, 64 * std::size_t{pool_->Workers()}) : 0;
+      pool_->Workers() ? std::max<std::size_t>(4096, 256 * std::size_t{pool_->Workers()}) : 0;
   while (!waiting_.empty() && (waiting_.size() > window || pool_->FrontReady())) {
     if (!TakeFront()) {
       Drop();
