@@ -70,20 +70,46 @@ bool FindExact(std::string_view text, std::string_view needle, std::size_t rare)
   return false;
 }
 
-bool FindFolded(std::string_view text, std::string_view needle) {
-  if (needle.size() > text.size()) return false;
-  const auto first = static_cast<unsigned char>(needle[0]);
-  const std::size_t last = text.size() - needle.size();
-  for (std::size_t i = 0; i <= last; ++i) {
-    if (FoldAscii(static_cast<unsigned char>(text[i])) != first) continue;
-    std::size_t k = 1;
-    while (k < needle.size() && FoldAscii(static_cast<unsigned char>(text[i + k])) ==
-                                    static_cast<unsigned char>(needle[k])) {
-      ++k;
+// Whether `text` at `at` holds `needle` (folded) when its letters are
+// folded too.
+bool EqualsFolded(const char* at, std::string_view needle) {
+  for (std::size_t k = 0; k < needle.size(); ++k) {
+    if (FoldAscii(static_cast<unsigned char>(at[k])) != static_cast<unsigned char>(needle[k])) {
+      return false;
     }
-    if (k == needle.size()) return true;
   }
-  return false;
+  return true;
+}
+
+// As FindExact, without regard to the case of ASCII letters: the rare byte
+// is looked for in both its cases, each with memchr, taking whichever comes
+// first; `needle` is folded already.
+bool FindFolded(std::string_view text, std::string_view needle, std::size_t rare) {
+  if (needle.size() > text.size()) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const auto lower = static_cast<unsigned char>(needle[rare]);
+  const bool letter = lower >= 'a' && lower <= 'z';
+  const char keys[2] = {static_cast<char>(lower),
+                        static_cast<char>(letter ? lower - 32 : lower)};
+  const char* p = begin + rare;
+  const char* last = end - (needle.size() - rare);
+  if (p > last) return false;
+  const auto next = [last](const char* from, char key) {
+    return from > last ? nullptr
+                       : static_cast<const char*>(
+                             std::memchr(from, key, static_cast<std::size_t>(last - from) + 1));
+  };
+  const char* found[2] = {next(p, keys[0]), letter ? next(p, keys[1]) : nullptr};
+  for (;;) {
+    int pick = -1;
+    if (found[0]) pick = 0;
+    if (found[1] && (pick < 0 || found[1] < found[0])) pick = 1;
+    if (pick < 0) return false;
+    const char* at = found[pick];
+    if (EqualsFolded(at - rare, needle)) return true;
+    found[pick] = next(at + 1, keys[pick]);
+  }
 }
 
 }  // namespace
@@ -150,9 +176,8 @@ void LiteralPrefilter::Build(std::string_view pattern, OnigEncoding encoding,
 bool LiteralPrefilter::MayMatch(std::string_view text) const {
   if (!active_) return true;
   for (const std::string& literal : literals_) {
-    if (ignoreCase_) {
-      if (FindFolded(text, literal)) return true;
-    } else if (FindExact(text, literal, rare_[&literal - literals_.data()])) {
+    const std::size_t rare = rare_[static_cast<std::size_t>(&literal - literals_.data())];
+    if (ignoreCase_ ? FindFolded(text, literal, rare) : FindExact(text, literal, rare)) {
       return true;
     }
   }

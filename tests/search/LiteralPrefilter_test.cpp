@@ -57,7 +57,19 @@ TEST(LiteralPrefilterTest, FindsLiteralsAnywhere) {
       {"Zeta", "a zeta", true, true},
       {"zeta", "A ZETA", true, true},
       {"zeta", "A ZET", true, false},
+      // Without regard to case the rare byte is looked for in both cases;
+      // hits of either that fail must not hide a later one.
+      {"xyzzy", "xyZzx xyzZx xYzZY", true, true},
+      {"zeta", "Zet zeT zEtA", true, true},
+      {"zeta", "ZZZ zzz zet", true, false},
+      {"zab", "ZZZAB", true, true},
+      {"abz", "ABz", true, true},
+      {"abz", "ABzABZ", true, true},
+      {"abz", "zAB", true, false},
+      {"a1b", "xA1B", true, true},  // a rare byte that has no case
+      {"a1b", "xA2B", true, false},
       {"a", "", false, false},
+      {"a", "", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.literal + " in " + c.text);
