@@ -33,7 +33,14 @@ bool Encode(std::u16string_view text, std::string& out, bool exact) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
+      // A run of ASCII (all of most paths and notes) goes in at once.
+      size_t end = i + 1;
+      while (end < text.size() && text[end] < 0x80) ++end;
+      const size_t at = out.size();
+      out.resize(at + (end - i));
+      char* to = out.data() + at;
+      for (; i < end; ++i) *to++ = static_cast<char>(text[i]);
+      --i;
     } else if (IsHigh(u) && i + 1 < text.size() && IsLow(text[i + 1])) {
       const char32_t c =
           0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);

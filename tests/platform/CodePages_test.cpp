@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Utf8Codec.h"
 #include "platform/Win32.h"
 #include "support/TestSupport.h"
 
@@ -250,6 +251,29 @@ TEST_F(CodePagesTest, ConversionsRunOnSeveralThreadsAtOnce) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// Runs of ASCII go into the output at once: each run must end exactly where
+// the next other unit begins, at either end of the text too.
+TEST(Utf8CodecTest, AsciiRunsBesideOtherUnits) {
+  const struct {
+    std::u16string text;
+    std::string bytes;
+  } cases[] = {
+      {u"", ""},
+      {u"abc", "abc"},
+      {u"\u00e9", "\xc3\xa9"},
+      {u"a\u00e9", "a\xc3\xa9"},
+      {u"\u00e9a", "\xc3\xa9" "a"},
+      {u"ab\u20accd\u00e9\u00e9ef", "ab\xe2\x82\xac" "cd\xc3\xa9\xc3\xa9" "ef"},
+      {u"x\U0001F600y", "x\xf0\x9f\x98\x80y"},
+      {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+      {std::u16string{u'a', platform::EscapeByte(0xff), u'b'}, "a\xff" "b"},
+      {std::u16string{u'a', char16_t(0xD800), u'b'}, "a\xef\xbf\xbd" "b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::Utf16ToUtf8(c.text), c.bytes);
+  }
 }
 
 }  // namespace
