@@ -1,5 +1,6 @@
 #include "foundation/Strings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -147,11 +148,18 @@ std::u16string FromUtf8(std::string_view text) { return platform::Utf8ToUtf16(te
 // ---------------------------------------------------------------- comparison and numbers
 
 int WcsICmp(std::u16string_view a, std::u16string_view b) {
-  std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    int ca = FoldAscii(a[i]);
-    int cb = FoldAscii(b[i]);
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Equal characters fold alike: the run of them (names in one folder
+    // mostly share a long beginning) is skipped at memory-compare speed.
+    i = static_cast<std::size_t>(
+        std::mismatch(a.begin() + i, a.begin() + n, b.begin() + i).first - a.begin());
+    if (i == n) break;
+    const int ca = FoldAscii(a[i]);
+    const int cb = FoldAscii(b[i]);
     if (ca != cb) return ca - cb;
+    ++i;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;

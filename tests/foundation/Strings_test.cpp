@@ -171,6 +171,12 @@ TEST(WcsICmp, FoldsAsciiLettersOnly) {
   // would be wrong: upper-case folding would put it the other way round.
   EXPECT_LT(WcsICmp(u"_", u"A"), 0);
   EXPECT_GT(WcsICmp(u"Z", u"_"), 0);
+  // Runs of equal characters are skipped: what follows them still counts,
+  // a case difference inside a run included.
+  EXPECT_EQ(WcsICmp(u"Note 000123 Plan", u"Note 000123 PLAN"), 0);
+  EXPECT_LT(WcsICmp(u"Note 000123", u"note 000124"), 0);
+  EXPECT_GT(WcsICmp(u"Note 0001b3", u"NOTE 0001A3"), 0);
+  EXPECT_LT(WcsICmp(u"Note 000123", u"Note 000123 "), 0);
   EXPECT_FALSE(EqualsNoCase(u"\u00C9", u"\u00E9"));
   EXPECT_TRUE(EndsWithNoCase(u"a.CHS", u".chs"));
   EXPECT_FALSE(EndsWith(u"a.CHS", u".chs"));
