@@ -225,8 +225,8 @@ int main(int argc, char** argv) {
         found.insert("(failed)");
         return found;
       }
-      for (const VFNoteItemPtr& item : collector->Items()) {
-        std::string path = ToUtf8(item->note->GetMemoPath());
+      for (std::size_t i = 0; i < collector->KeptCount(); ++i) {
+        std::string path = ToUtf8(collector->KeptPath(i));
         if (!path.empty() && path[0] == '\\') path.erase(0, 1);
         std::replace(path.begin(), path.end(), '\\', '/');
         found.insert(path);

@@ -61,20 +61,21 @@ bool RunChain(VFStream& head, VFCollector& collector, const std::string& subject
   }
   std::string out;
   std::size_t count = 0;
-  for (const VFNoteItemPtr& item : collector.Items()) {
-    if (!item->note) continue;
+  for (std::size_t i = 0; i < collector.KeptCount(); ++i) {
+    const std::unique_ptr<MemoNote> note = collector.MakeNote(i);
+    if (!note) continue;
     std::u16string name;
     if (form.paths) {
       // The root and a note path from a source folder given with a leading
       // "\" meet in a doubled separator; the host path shows one.
-      name = item->note->GetFullPath();
+      name = note->GetFullPath();
       for (std::size_t at = name.find(u"\\\\"); at != std::u16string::npos;
            at = name.find(u"\\\\", at)) {
         name.erase(at, 1);
       }
     } else {
       NoteURI uri;
-      if (!item->note->GetURI(uri)) continue;
+      if (!note->GetURI(uri)) continue;
       name = uri.View();
     }
     if (form.null) {

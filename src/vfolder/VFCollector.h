@@ -1,20 +1,41 @@
 // The last stage of every chain: keeps the items in arrival order for the
-// consumer.
+// consumer. What it keeps of a note is compact: its path and title in one
+// shared text, and its file facts; the note object and the strings that
+// travelled with it go as the note arrives (a folder of 100,000 notes kept
+// four heap blocks per note before).
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "vfolder/VFStream.h"
+
+class MemoNote;
 
 class VFCollector : public VFStream {
  public:
   bool Init();
 
-  // The kept items in arrival order. The consumer may take the notes out.
-  std::vector<VFNoteItemPtr>& Items() { return items_; }
-  std::size_t Count() const { return items_.size(); }
+  // The kept notes in arrival order, as items with a note object each (made
+  // here on the first call: a consumer that reads the notes by index below
+  // never pays for them). The consumer may take the notes out.
+  std::vector<VFNoteItemPtr>& Items();
+  std::size_t Count() const { return items_.size() + kept_.size(); }
   // Destroys every kept item and empties the list.
-  void Clear() { items_.clear(); }
+  void Clear();
+
+  // The notes by index, before Items() was called: the note path (as the
+  // note object gives it) and the title. Valid until the next change.
+  std::size_t KeptCount() const { return kept_.size(); }
+  std::u16string_view KeptPath(std::size_t i) const;
+  std::u16string_view KeptTitle(std::size_t i) const;
+  // A note object for note `i`, made afresh from its path; nullptr when the
+  // item came without one.
+  std::unique_ptr<MemoNote> MakeNote(std::size_t i) const;
 
   // The collector has no downstream stages.
   void ReleaseDownstream() override {}
@@ -29,5 +50,32 @@ class VFCollector : public VFStream {
   [[nodiscard]] bool EditSettings(void* parent) override;
 
  private:
+  // One kept note: where its path and title lie in text_ (the title mostly
+  // inside the path: the file name without its extension).
+  struct Kept {
+    std::uint32_t path = 0;
+    std::uint32_t pathLength = 0;
+    std::uint32_t title = 0;
+    std::uint32_t titleLength = 0;
+    bool hasNote = false;
+    FILETIME lastWriteTime = 0;
+    FILETIME creationTime = 0;
+    std::uint64_t size = 0;
+  };
+
+  // Adds `text` to the shared text (never across two of its blocks);
+  // returns where it starts.
+  std::uint32_t AddText(std::u16string_view text);
+  std::u16string_view TextAt(std::uint32_t at, std::uint32_t length) const;
+
+  // The shared text lives in blocks of kTextBlock characters and the notes
+  // in a deque: both grow without moving what they hold and in pieces small
+  // enough to reuse the memory of the items freed as they arrive (a sort
+  // before the collector passes on every note at once).
+  static constexpr std::size_t kTextBlock = 4096;
+
   std::vector<VFNoteItemPtr> items_;
+  std::deque<Kept> kept_;
+  std::vector<std::unique_ptr<char16_t[]>> text_;
+  std::size_t textUsed_ = kTextBlock;  // characters used in the last block
 };

@@ -82,15 +82,15 @@ bool TreeViewVirtualFolder::Expand(MemoSelectView* view) {
     return false;
   }
   bool ok = true;
-  for (VFNoteItemPtr& entry : collector_->Items()) {
-    if (!entry || !entry->note) continue;
-    std::unique_ptr<MemoNote> note = std::move(entry->note);
+  for (std::size_t i = 0; i < collector_->KeptCount(); ++i) {
+    std::unique_ptr<MemoNote> note = collector_->MakeNote(i);
+    if (!note) continue;
     NoteURI uri;
     if (!note->GetURI(uri)) {
       ok = false;
       break;
     }
-    if (!view->InsertNoteItem(GetItemHandle(), uri, entry->title, true, true)) {
+    if (!view->InsertNoteItem(GetItemHandle(), uri, collector_->KeptTitle(i), true, true)) {
       ok = false;
       break;
     }

@@ -98,6 +98,35 @@ class VFChainTest : public TempDirTest {
 
 using Titles = std::vector<std::string>;
 
+// The collector keeps each note's path and title by index and gives them
+// back as items with note objects, the same either way.
+TEST_F(VFChainTest, CollectorGivesTheNotesByIndexAndAsItems) {
+  auto& source = Chain(u"Work", true);
+  ASSERT_TRUE(source.Reset() && source.Run() && source.Finish());
+  std::vector<std::pair<std::string, std::string>> byIndex;
+  for (std::size_t i = 0; i < collector_->KeptCount(); ++i) {
+    byIndex.emplace_back(ToUtf8(collector_->KeptPath(i)), ToUtf8(collector_->KeptTitle(i)));
+    const std::unique_ptr<MemoNote> note = collector_->MakeNote(i);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(ToUtf8(note->GetMemoPath()), byIndex.back().first);
+    EXPECT_EQ(note->IsEncrypted(), byIndex.back().second == "s");
+  }
+  std::vector<std::pair<std::string, std::string>> asItems;
+  for (const VFNoteItemPtr& item : collector_->Items()) {
+    ASSERT_TRUE(item->note);
+    asItems.emplace_back(ToUtf8(item->note->GetMemoPath()), ToUtf8(item->title));
+  }
+  std::sort(byIndex.begin(), byIndex.end());
+  EXPECT_EQ(byIndex, (std::vector<std::pair<std::string, std::string>>{
+                         {"\\Work\\Sub\\c.txt", "c"},
+                         {"\\Work\\a.txt", "a"},
+                         {"\\Work\\b.txt", "b"},
+                         {"\\Work\\s.chi", "s"}}));
+  std::sort(asItems.begin(), asItems.end());
+  EXPECT_EQ(asItems, byIndex);
+  EXPECT_EQ(collector_->Count(), 4u);
+}
+
 TEST_F(VFChainTest, SourceListsNotesBelowItsFolder) {
   const struct {
     std::u16string folder;
