@@ -23,6 +23,7 @@
 #include "views/TreeViewFileItem.h"
 #include "views/TreeViewFileLink.h"
 #include "views/TreeViewFolderItem.h"
+#include "views/TreeViewVirtualFolder.h"
 #include "views/TreeViewVirtualFolderRoot.h"
 #include "views/ViewHost.h"
 #include "views/ViewSupport.h"
@@ -306,6 +307,12 @@ bool MemoSelectView::InsertFolder(TreeNode parent, std::u16string_view name) {
   }
   ExpandNode(parent);
   return true;
+}
+
+TreeNode MemoSelectView::InsertVirtualFolder(TreeNode parent, std::u16string_view name,
+                                             VFChainPtr head, VFCollector* collector) {
+  return InsertContainerItem(parent, name, new TreeViewVirtualFolder(std::move(head), collector),
+                             true);
 }
 
 // ---------------------------------------------------------------- expanding

@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "ui/PopupMenu.h"
+#include "vfolder/VFStream.h"
 #include "views/TreeViewItem.h"
 
 class MemoManager;
 class NoteURI;
 class QAction;
 class QMenu;
+class VFCollector;
 class VFManager;
 class ViewHost;
 struct LiveFilterEntry;
@@ -91,6 +93,10 @@ class MemoSelectView : public QTreeWidget {
   TreeNode InsertContainerItem(TreeNode parent, std::u16string_view label, TreeViewItem* item,
                                bool atEnd);
   bool InsertFolder(TreeNode parent, std::u16string_view name);
+  // A virtual folder node at the end of `parent` over the chain (the node
+  // takes it); null when it cannot be made.
+  TreeNode InsertVirtualFolder(TreeNode parent, std::u16string_view name, VFChainPtr head,
+                               VFCollector* collector);
   // Rows made at the end of `parent` between BeginAppend and EndAppend go
   // into it in one go, as a folder's listing does: the control announces
   // every row it takes on its own, which made a folder of 100,000 notes

@@ -2,7 +2,6 @@
 
 #include "vfolder/VFManager.h"
 #include "views/MemoSelectView.h"
-#include "views/TreeViewVirtualFolder.h"
 
 bool TreeViewVirtualFolderRoot::IsOperationEnabled(MemoSelectView* view, unsigned op) const {
   (void)view;
@@ -32,6 +31,6 @@ bool TreeViewVirtualFolderRoot::OnDefinition(std::u16string_view name, bool save
                                              VFCollector* collector) {
   (void)saved;
   if (!sinkView_ || !GetItemHandle()) return false;
-  auto* folder = new TreeViewVirtualFolder(std::move(head), collector);
-  return sinkView_->InsertContainerItem(GetItemHandle(), name, folder, true) != nullptr;
+  return sinkView_->InsertVirtualFolder(GetItemHandle(), name, std::move(head), collector) !=
+         nullptr;
 }
