@@ -78,9 +78,18 @@ class MainFrame : public QMainWindow,
   [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
   int ExitCode() const { return exitCode_; }
 
-  // --- operations the views call (described in views/ViewHost.h)
+  // --- operations the views call (described in views/ViewHost.h; the
+  // password time-out closes the note without the question)
   void OpenNote(std::u16string_view uri, unsigned flags) override;
   void PreviewNote(std::u16string_view uri, bool force) override;
+  [[nodiscard]] bool CloseNote(bool ask) override;
+  void SwitchPane(int pane) override;
+  void EnableCommand(int command, bool enabled) override;
+  void SetTitle(const NoteURI* uri) override;
+  void PostCommand(int command) override;
+  void PostSwitchView(int which) override;
+  bool OnCommand(int command) override;
+
   // A note of at least this many bytes is previewed only once the selection
   // has rested on it for kDeferredPreviewMs: moving the selection past it
   // with the arrow keys does not wait for it to load.
@@ -90,27 +99,12 @@ class MainFrame : public QMainWindow,
   static void SetDeferredPreviewForTesting(std::uint64_t bytes, int ms);
   // True while a preview waits for the selection to rest.
   [[nodiscard]] bool PreviewPending() const { return previewTimer_.isActive(); }
-  // Command 40022 asks; the password time-out does not.
-  [[nodiscard]] bool CloseNote(bool ask) override;
-  void SwitchPane(int pane) override;
   // A non-zero pane becomes the active one (no new layout); then the pane's
   // menu bar is shown and it gets the focus.
   void ActivatePane(int pane);
   void LayoutPanes();
-  // The note's headline (nullptr: "Nerlo"), while "SwitchWindowTitle" is on.
-  void SetTitle(const NoteURI* uri) override;
   void SetTitle(std::u16string_view uri);
-  void EnableCommand(int command, bool enabled) override;
   void SetWrapText(bool on);
-  // Queues a command for the frame (as a posted WM_COMMAND).
-  void PostCommand(int command) override;
-  // The tree's request to show a pane: kSwitchViewEditor (0) or
-  // kSwitchViewTree (1); any other value does nothing. Queued.
-  void PostSwitchView(int which) override;
-
-  // Command dispatch: the active pane first, then the frame's table, then the
-  // bookmark range. True when someone took the command.
-  bool OnCommand(int command) override;
   // The frame's own table alone.
   [[nodiscard]] bool OnFrameCommand(int command);
   // A hardware button: ignored while the modal flag is set, else the active
@@ -183,8 +177,6 @@ class MainFrame : public QMainWindow,
   void AboutCommand();
   void OptionsCommand();
   void NewFolderCommand();
-  // Commands 40069 (quick filter) and 40070 (virtual folders); MainFrameVFolder.cpp.
-  [[nodiscard]] bool OnVFolderCommand(int command);
   // Ctrl+K and the field's place above the tree; MainFrameLiveFilter.cpp.
   void CreateLiveFilter();
   void LiveFilterCommand();

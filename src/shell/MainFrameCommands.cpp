@@ -16,6 +16,7 @@
 #include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
 #include "ui/SipState.h"
+#include "vfolder/dialogs/VFolderCommands.h"
 #include "views/LiveFilter.h"
 #include "views/MemoDetailsView.h"
 #include "views/MemoManager.h"
@@ -89,8 +90,11 @@ bool MainFrame::OnFrameCommand(int command) {
       EditBookmarks(this, menuBar_->GetBookmarkMenu(), *bookmarks_);
       return true;
     case kCmdQuickFilter:
+      QuickFilterCommand(this, selectView_, vfManager_.get());
+      return true;
     case kCmdVirtualFolder:
-      return OnVFolderCommand(command);
+      VirtualFolderCommand(this, selectView_, vfManager_.get());
+      return true;
     case kCmdLiveFilter:
       LiveFilterCommand();
       return true;

@@ -28,14 +28,16 @@ class ViewHost {
   // Enables or disables a menu command (40019, 40024, 40025, 40030, 40035,
   // 40041, 40042, 40043, 40044, 40065, 40069).
   virtual void EnableCommand(int command, bool enabled) = 0;
-  // The title from a note's headline (nullptr: the plain title).
+  // The title from a note's headline while "SwitchWindowTitle" is on
+  // (nullptr: the plain title, "Nerlo").
   virtual void SetTitle(const NoteURI* uri) = 0;
-  // Queues a command for the frame, as a posted command message.
+  // Queues a command for the frame, as a posted command message (WM_COMMAND).
   virtual void PostCommand(int command) = 0;
-  // Queued request to show a pane: kSwitchViewEditor (0) or kSwitchViewTree (1).
+  // Queued request to show a pane: kSwitchViewEditor (0) or kSwitchViewTree
+  // (1); any other value does nothing.
   virtual void PostSwitchView(int which) = 0;
   // Sends a command to the frame now: the active pane first, then the frame's
-  // own table. True when someone took it.
+  // own table, then the bookmark range. True when someone took it.
   virtual bool OnCommand(int command) = 0;
   // The setting "UseTwoPane" as the frame applies it.
   [[nodiscard]] virtual bool TwoPanesOn() const = 0;
