@@ -237,9 +237,13 @@ void LiveFilterTest::enterOpensFirstMatch() {
   LoadHistory(&history, LiveFilter::kHistoryValue);
   QVERIFY(!history.entries.empty());
   QCOMPARE(history.entries.front(), text.toStdU16String());
-  // The filter is still there when the tree comes back.
-  QTest::keyClick(w.window, Qt::Key_Escape);
+  // Ctrl+K from the editor goes back to the list with the filter still
+  // there, the keyboard in the field and its text selected for a new one.
+  QTest::keyClick(w.window, Qt::Key_K, Qt::ControlModifier);
   QTRY_COMPARE(w.frame.ActivePane(), kPaneTree);
+  QVERIFY(w.filter->isVisible());
+  QTRY_VERIFY(w.filter->hasFocus());
+  QCOMPARE(w.filter->selectedText(), text);
   QVERIFY(w.tree->GetFilterNode());
   QCOMPARE(w.Matches(), (QStringList{"Budget", "Meeting notes"}));
   if (twoPanes) w.frame.OnCommand(kCmdTwoPane);
