@@ -88,11 +88,17 @@ unsigned long RetriesPerStart(std::size_t textLength) {
 // (cheap to read) is looked at at every start position the library tries,
 // since one position can cost a long scan; the thread's CPU time, what the
 // allowance counts so that a busy machine does not cut searches short, is
-// read when a few milliseconds have passed since its last reading.
+// read when a few milliseconds have passed since its last reading. It is
+// not read when the search begins: reading it is a system call, and nearly
+// every search ends before the first look. Until that look the thread can
+// have run no longer than the steady clock shows, so that much is counted
+// as spent.
 struct SearchWatch {
   const std::atomic<bool>* cancel = nullptr;
   bool started = false;
+  bool cpuKnown = false;
   long long cpuStart = 0;
+  std::chrono::steady_clock::time_point start;
   std::chrono::steady_clock::time_point lastLook;
 
   // 0 to go on, else the code that ends the search.
@@ -101,11 +107,17 @@ struct SearchWatch {
     const auto now = std::chrono::steady_clock::now();
     if (!started) {
       started = true;
+      start = now;
       lastLook = now;
-      cpuStart = ThreadCpuNanos();
     } else if (now - lastLook >= kLookEvery) {
       lastLook = now;
-      if (ThreadCpuNanos() - cpuStart > kCpuNanosPerText) return kStopOutOfTime;
+      const long long cpu = ThreadCpuNanos();
+      if (!cpuKnown) {
+        cpuKnown = true;
+        cpuStart =
+            cpu - std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
+      }
+      if (cpu - cpuStart > kCpuNanosPerText) return kStopOutOfTime;
     }
     return 0;
   }
