@@ -45,15 +45,6 @@ bool VFAgeFilter::WriteStartTag(DiskFile& file) const {
                                u"\"", newer_ ? u" newer='True'" : u" older='True'", u">\n"});
 }
 
-bool VFAgeFilter::WriteEndTag(DiskFile& file) const {
-  if (!WriteXmlPieces(file, {u"</timestamp>\n"})) return false;
-  return next_ ? next_->WriteEndTag(file) : true;
-}
-
-const char16_t* VFAgeFilter::KindLabel() const {
-  return MessageTable::Instance().Get(kMsgAgeFilterKind);
-}
-
 bool VFAgeFilter::ConditionLabel(std::u16string& text) const {
   text = FormatW(Msg(newer_ ? kMsgNewerThanDays : kMsgOlderThanDays),
                  {static_cast<long long>(static_cast<std::int32_t>(days_))});

@@ -6,10 +6,12 @@
 #include <cstdint>
 
 #include "platform/Win32.h"
-#include "vfolder/VFStream.h"
+#include "settings/MessageIds.h"
+#include "vfolder/VFFilterStage.h"
 
-class VFAgeFilter : public VFStream {
+class VFAgeFilter : public VFFilterStage {
  public:
+  VFAgeFilter() : VFFilterStage(u"</timestamp>\n", kMsgAgeFilterKind) {}
   static constexpr std::uint64_t kTicksPerDay = 864000000000ull;
 
   // Sets both and takes the reference time from the local clock now.
@@ -22,8 +24,6 @@ class VFAgeFilter : public VFStream {
   bool NeedsFileFacts() const override { return true; }
   [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
   [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
-  [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;
-  const char16_t* KindLabel() const override;
   [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
   [[nodiscard]] bool EditSettings(void* parent) override;
 

@@ -38,15 +38,6 @@ bool VFCountLimit::WriteStartTag(DiskFile& file) const {
                         {u"<limit number=\"", ToU16(static_cast<std::int32_t>(limit_)), u"\">\n"});
 }
 
-bool VFCountLimit::WriteEndTag(DiskFile& file) const {
-  if (!WriteXmlPieces(file, {u"</limit>\n"})) return false;
-  return next_ ? next_->WriteEndTag(file) : true;
-}
-
-const char16_t* VFCountLimit::KindLabel() const {
-  return MessageTable::Instance().Get(kMsgCountLimitKind);
-}
-
 bool VFCountLimit::ConditionLabel(std::u16string& text) const {
   text = FormatW(Msg(kMsgItemCount), {static_cast<long long>(static_cast<std::int32_t>(limit_))});
   return true;

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
-#include "vfolder/VFStream.h"
+#include "settings/MessageIds.h"
+#include "vfolder/VFFilterStage.h"
 
-class VFCountLimit : public VFStream {
+class VFCountLimit : public VFFilterStage {
  public:
+  VFCountLimit() : VFFilterStage(u"</limit>\n", kMsgCountLimitKind) {}
   bool Init(std::uint32_t limit);
   std::uint32_t GetLimit() const { return limit_; }
 
@@ -14,8 +16,6 @@ class VFCountLimit : public VFStream {
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
   [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
   [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
-  [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;
-  const char16_t* KindLabel() const override;
   [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
   [[nodiscard]] bool EditSettings(void* parent) override;
 

@@ -143,15 +143,6 @@ bool VFPatternFilter::WriteStartTag(DiskFile& file) const {
                                invert_ ? u" not='True'" : u"", u">\n"});
 }
 
-bool VFPatternFilter::WriteEndTag(DiskFile& file) const {
-  if (!WriteXmlPieces(file, {u"</grep>\n"})) return false;
-  return next_ ? next_->WriteEndTag(file) : true;
-}
-
-const char16_t* VFPatternFilter::KindLabel() const {
-  return MessageTable::Instance().Get(kMsgFindFilterKind);
-}
-
 bool VFPatternFilter::ConditionLabel(std::u16string& text) const {
   text = pattern_;
   return true;

@@ -13,12 +13,14 @@
 
 #include "search/NoteSearchPool.h"
 #include "search/SearchEngine.h"
-#include "vfolder/VFStream.h"
+#include "settings/MessageIds.h"
+#include "vfolder/VFFilterStage.h"
 
 class PasswordManager;
 
-class VFPatternFilter : public VFStream {
+class VFPatternFilter : public VFFilterStage {
  public:
+  VFPatternFilter() : VFFilterStage(u"</grep>\n", kMsgFindFilterKind) {}
   // Stores the pattern and flags and compiles the pattern in a new matcher;
   // false when it does not compile (the stage is then unchanged).
   [[nodiscard]] bool Init(std::u16string_view pattern, bool caseSensitive, bool includeEncrypted,
@@ -57,8 +59,6 @@ class VFPatternFilter : public VFStream {
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
   [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
   [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
-  [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;
-  const char16_t* KindLabel() const override;
   [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
   [[nodiscard]] bool EditSettings(void* parent) override;
 

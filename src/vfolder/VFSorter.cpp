@@ -121,13 +121,6 @@ bool VFSorter::WriteStartTag(DiskFile& file) const {
   return WriteXmlPieces(file, {u"<sort func=\"", SortKindKeyword(kind_), u"\">\n"});
 }
 
-bool VFSorter::WriteEndTag(DiskFile& file) const {
-  if (!WriteXmlPieces(file, {u"</sort>\n"})) return false;
-  return next_ ? next_->WriteEndTag(file) : true;
-}
-
-const char16_t* VFSorter::KindLabel() const { return MessageTable::Instance().Get(kMsgSortKind); }
-
 bool VFSorter::ConditionLabel(std::u16string& text) const {
   const char16_t* label = SortKindText(kind_);
   if (!label) {

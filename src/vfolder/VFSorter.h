@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vfolder/VFStream.h"
+#include "settings/MessageIds.h"
+#include "vfolder/VFFilterStage.h"
 
 // The eight orders, with the values the definition file and the dialogs use.
 enum SortKind : int {
@@ -26,8 +27,9 @@ bool SortKindFromKeyword(std::u16string_view keyword, SortKind& kind);
 // The dialogs' text of the kind (messages 101 to 108); nullptr when invalid.
 const char16_t* SortKindText(int kind);
 
-class VFSorter : public VFStream {
+class VFSorter : public VFFilterStage {
  public:
+  VFSorter() : VFFilterStage(u"</sort>\n", kMsgSortKind) {}
   // Any value is stored; an invalid one makes Finish, ConditionLabel and
   // WriteStartTag fail with ERROR_INVALID_DATA.
   bool Init(int kind);
@@ -40,8 +42,6 @@ class VFSorter : public VFStream {
   bool NeedsFileFacts() const override;
   [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
   [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
-  [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;
-  const char16_t* KindLabel() const override;
   [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
   [[nodiscard]] bool EditSettings(void* parent) override;
 
