@@ -48,7 +48,8 @@ bool MainFrame::OnFrameCommand(int command) {
       NewMemo();
       return true;
     case kCmdReturnList:
-      CloseNote(true);
+      // A note that stays open (Cancel, a failed save) has said why.
+      (void)CloseNote(true);
       return true;
     case kCmdAbout:
       AboutCommand();

@@ -66,7 +66,7 @@ bool MainFrame::CloseNote(bool ask) {
 void MainFrame::OnPasswordTimeout() {
   if (IsCurrentNoteEncrypted()) {
     if (activePane_ != kPaneTree || detailsView_->IsModified()) {
-      CloseNote(false);
+      (void)CloseNote(false);  // without the question it can only fail on a save, which says so
     } else {
       // An encrypted note previewed beside the tree: once the password is
       // forgotten its decrypted text must not stay on the screen either.

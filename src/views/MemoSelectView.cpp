@@ -330,7 +330,8 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* node) {
   inExpandHandler_ = true;
   DeleteChildren(node);
   SetNodeImage(node, item->GetIcon(this, kIconExpanding));
-  if (item->IsContainer()) item->Expand(this);
+  // A folder that cannot be listed stays without children.
+  if (item->IsContainer()) (void)item->Expand(this);
   inExpandHandler_ = false;
   if (node->childCount() == 0) CollapseNode(node);
 }
@@ -424,7 +425,7 @@ void MemoSelectView::OpenSelected() {
     ToggleExpansion(this, node);
     return;
   }
-  item->OpenNote(this, 1);
+  (void)item->OpenNote(this, 1);  // a note that cannot be read says so in the editor
 }
 
 bool MemoSelectView::OnCommand(int command) {
@@ -498,7 +499,7 @@ void MemoSelectView::OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem*
   ViewHost* host = Host();
   if (host && host->TwoPanesOn()) {
     if (memoManager_) memoManager_->SetTreeSearchRestart(true);
-    item->LoadNote(this, 0);
+    (void)item->LoadNote(this, 0);  // a failed load says so in the editor
   }
 }
 
@@ -509,14 +510,14 @@ void MemoSelectView::OnEnterKey(TreeNode node) {
     ToggleExpansion(this, node);
     return;
   }
-  item->LoadNote(this, 1);
+  (void)item->LoadNote(this, 1);  // a failed load says so in the editor
   if (ViewHost* host = Host()) host->SwitchPane(kPaneEditor);
 }
 
 void MemoSelectView::OnDoubleTap(TreeNode node) {
   TreeViewItem* item = GetItem(node);
   if (!item || item->IsContainer()) return;
-  item->LoadNote(this, 1);
+  (void)item->LoadNote(this, 1);  // a failed load says so in the editor
   if (ViewHost* host = Host()) host->PostSwitchView(kSwitchViewEditor);
 }
 

@@ -125,7 +125,8 @@ TreeNode MemoSelectView::ShowItemByURI(const NoteURI& uri, bool select, bool ope
     // in sight, not somewhere below the fold of a long folder.
     scrollToItem(current);
   }
-  if (lastFound) GetItem(lastFound)->OpenNote(this, open ? 1u : 0u);
+  // A note that cannot be read says so in the editor.
+  if (lastFound) (void)GetItem(lastFound)->OpenNote(this, open ? 1u : 0u);
   return current;
 }
 

@@ -92,7 +92,8 @@ void MemoSelectView::RunContextCommand(TreeNode node, int command) {
     case kCmdExtApp1:
     case kCmdExtApp2:
       SelectNode(node);
-      item->ExternalOpen(memoManager_, this, command - kCmdOpenByExplorer);
+      // Not shown when the program does not start: the menu has never said so.
+      (void)item->ExternalOpen(memoManager_, this, command - kCmdOpenByExplorer);
       break;
     case kCmdEncrypt:
       EncryptItem(item);

@@ -520,7 +520,8 @@ bool SimpleEditor::Search(bool fromTop, bool forward, bool showMessage) {
 bool SimpleEditor::InsertDateStamp(int which) {
   if (!active_ || readOnly_) return false;
   std::u16string folder;
-  if (callback_) callback_->GetCurrentNotePath(this, folder);
+  // Without a note path the stamp's folder part stays empty.
+  if (callback_) (void)callback_->GetCurrentNotePath(this, folder);
   const Property& p = Property::Instance();
   SYSTEMTIME now;
   GetLocalTime(&now);
