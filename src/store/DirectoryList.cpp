@@ -36,6 +36,7 @@ std::u16string_view DirectoryList::PoolText(Text text) const {
 bool DirectoryList::Load(std::u16string_view pattern) {
   entries_.clear();
   pool_.clear();
+  sawLeftoverNames_ = false;
   const std::size_t slash = pattern.find_last_of(u"\\/");
   const std::u16string_view names =
       slash == std::u16string_view::npos ? pattern : pattern.substr(slash + 1);
@@ -47,10 +48,17 @@ bool DirectoryList::Load(std::u16string_view pattern) {
       slash == std::u16string_view::npos ? std::u16string_view(u".") : pattern.substr(0, slash + 1);
 
   bool ok = true;
+  DWORD failure = ERROR_SUCCESS;
   std::u16string location;
   const bool listed = ListFolderEntries(folderPath, [&](const FolderEntry& found) {
     const std::u16string_view name = found.Name();
     const bool folder = found.Kind() == FolderEntryKind::kFolder;
+    if (found.Kind() == FolderEntryKind::kFile && !name.empty() &&
+        (name[0] == u'~' || EndsWithNoCase(name, u".tmp"))) {
+      sawLeftoverNames_ = true;
+    }
+    // After a failure the names are still looked at, for the flag above.
+    if (!ok) return true;
     if (!folder) {
       if (found.Kind() != FolderEntryKind::kFile) return true;
       int type = GetNoteType(name);
@@ -68,7 +76,8 @@ bool DirectoryList::Load(std::u16string_view pattern) {
         std::u16string title;
         if (!uri.Init(location) || !Repository::Instance().GetHeadline(uri, title)) {
           ok = false;
-          return false;
+          failure = GetLastError();
+          return true;
         }
         entry.title = AddText(title);
       }
@@ -83,7 +92,10 @@ bool DirectoryList::Load(std::u16string_view pattern) {
     pool_.clear();
     return true;
   }
-  if (!ok) return false;
+  if (!ok) {
+    SetLastError(failure);
+    return false;
+  }
 
   // Folders first, then notes; each group by name without regard to case.
   // The title never takes part.

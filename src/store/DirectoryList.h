@@ -29,6 +29,12 @@ class DirectoryList {
   // ".chs" note whose password is refused); the entries are then unsorted.
   [[nodiscard]] bool Load(std::u16string_view pattern);
 
+  // True when the last Load saw a file whose name an interrupted save or
+  // conversion may have left ("~" followed by more, or ending in ".tmp"),
+  // also past an entry that made it fail: only then can
+  // Repository::RecoverLeftovers find anything to do in the folder.
+  bool SawLeftoverNames() const { return sawLeftoverNames_; }
+
   int GetCount() const { return static_cast<int>(entries_.size()); }
   std::u16string_view GetFileName(int index) const;
   // Empty unless kMakeURI was given.
@@ -57,6 +63,7 @@ class DirectoryList {
 
   bool makeUri_ = false;
   bool getTitle_ = false;
+  bool sawLeftoverNames_ = false;
   std::u16string prefix_;
   std::vector<Entry> entries_;
   std::u16string pool_;

@@ -237,12 +237,18 @@ bool TreeViewFolderItem::Expand(MemoSelectView* view) {
   pattern.append(u"\\");
   pattern.append(view->GetPathOfItem(node));
   pattern.append(u"*.*");
-  // What an interrupted save or conversion left here is finished or shown
-  // as a note of its own before the folder is listed.
-  if (NoteURI folder; folder.Init(prefix)) (void)Repository::Instance().RecoverLeftovers(folder);
   DirectoryList list;
   if (!list.Init(DirectoryList::kMakeURI | DirectoryList::kGetTitle, prefix)) return false;
-  if (!list.Load(pattern)) return false;
+  bool listed = list.Load(pattern);
+  // What an interrupted save or conversion left here is finished or shown
+  // as a note of its own, and the folder listed again. The listing tells
+  // whether there can be any (a second pass over a folder of many notes
+  // cost a tenth of opening it).
+  if (list.SawLeftoverNames()) {
+    if (NoteURI folder; folder.Init(prefix)) (void)Repository::Instance().RecoverLeftovers(folder);
+    if (listed) listed = list.Load(pattern);
+  }
+  if (!listed) return false;
   // Whether a note lies inside the root is asked of the folders on its
   // path: the same question for every note of this folder, asked once.
   bool haveChecked = false;

@@ -25,6 +25,8 @@ class MemoSelectViewTest : public QObject {
   void cleanup() { MemoSelectView::SetMenuChooserForTesting(nullptr); }
   void listingOrderAndSortedInsertion();
   void emptyFolderKeepsExpandButton();
+  void openingAFolderFinishesLeftovers_data();
+  void openingAFolderFinishesLeftovers();
   void collapseKeepsASelection();
   void deleteOnTopNodesDoesNothing();
   void lettersJumpToAnItem();
@@ -93,6 +95,39 @@ void MemoSelectViewTest::listingOrderAndSortedInsertion() {
   QCOMPARE(ToQ(uri), QStringLiteral("nerlo://@vfolder/"));
   QVERIFY(w.tree->GetURIString(uri, root));
   QCOMPARE(ToQ(uri), QStringLiteral("nerlo://default/"));
+}
+
+void MemoSelectViewTest::openingAFolderFinishesLeftovers_data() {
+  QTest::addColumn<QStringList>("files");  // name, then its text
+  QTest::addColumn<QStringList>("rows");
+  QTest::addColumn<QStringList>("filesAfter");
+  QTest::newRow("no leftovers") << QStringList{"a.txt", "a"} << QStringList{"a"}
+                                << QStringList{"a.txt"};
+  // The new text of a save that never took the note's name is offered as a
+  // note of its own; a name that only starts with "~" is a note.
+  QTest::newRow("an interrupted save")
+      << QStringList{"a.txt", "a", "~s4kq", "Rescued\r\ntext", "~ok.txt", "~ok"}
+      << QStringList{"a", "Rescued", "~ok"} << QStringList{"Rescued.txt", "a.txt", "~ok.txt"};
+}
+
+// Opening a folder first finishes what an interrupted save left in it, so
+// the rows show the notes as they are after that.
+void MemoSelectViewTest::openingAFolderFinishesLeftovers() {
+  QFETCH(QStringList, files);
+  QFETCH(QStringList, rows);
+  QFETCH(QStringList, filesAfter);
+  ViewsWorld w;
+  w.MakeDir("f");
+  for (int i = 0; i + 1 < files.size(); i += 2) w.WriteFile("f/" + files[i], files[i + 1].toUtf8());
+  w.Start();
+  TreeNode folder = ViewsWorld::Child(w.tree->GetNoteRoot(), "f");
+  QVERIFY(folder);
+  w.tree->ExpandNode(folder);
+  QStringList labels = ViewsWorld::Labels(folder);
+  labels.sort(Qt::CaseInsensitive);
+  rows.sort(Qt::CaseInsensitive);
+  QCOMPARE(labels, rows);
+  QCOMPARE(QDir(w.HostFile("f")).entryList(QDir::Files, QDir::Name), filesAfter);
 }
 
 void MemoSelectViewTest::emptyFolderKeepsExpandButton() {
