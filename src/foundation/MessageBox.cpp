@@ -31,6 +31,10 @@ int DefaultAnswer(unsigned type) {
       if (defaultButton == MB_DEFBUTTON2) return IDNO;
       if (defaultButton == MB_DEFBUTTON3) return IDCANCEL;
       return IDYES;
+    case MB_CHOICES:
+      if (defaultButton == MB_DEFBUTTON2) return IDCHOICE1 + 1;
+      if (defaultButton == MB_DEFBUTTON3) return IDCHOICE1 + 2;
+      return IDCHOICE1;
     default:
       return IDOK;
   }

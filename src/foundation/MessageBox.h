@@ -13,6 +13,9 @@ constexpr unsigned MB_OK = 0x0;
 constexpr unsigned MB_OKCANCEL = 0x1;
 constexpr unsigned MB_YESNOCANCEL = 0x3;
 constexpr unsigned MB_YESNO = 0x4;
+// Named choices and Cancel (ui/ModalMessageBox.h, ModalChoiceBox); the
+// answer is IDCHOICE1 + the index of the choice, or IDCANCEL.
+constexpr unsigned MB_CHOICES = 0x7;
 constexpr unsigned MB_ICONERROR = 0x10;
 constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONWARNING = 0x30;
@@ -25,6 +28,7 @@ constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+constexpr int IDCHOICE1 = 100;
 
 using MessageBoxHandler =
     std::function<int(std::u16string_view text, std::u16string_view caption, unsigned type)>;

@@ -318,6 +318,22 @@ bool IsSameFile(HANDLE file, std::u16string_view path) {
   return true;
 }
 
+bool GetFileStamp(std::u16string_view path, FILE_STAMP* stamp) {
+  std::string host;
+  if (!stamp || !CheckedHostPath(path, &host)) return false;
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0) {
+    SetLastError(ErrnoToWin32(errno));
+    return false;
+  }
+  stamp->device = static_cast<std::uint64_t>(st.st_dev);
+  stamp->inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp->modifiedNs =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp->size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
 namespace {
 
 // Copies the bytes, mode and times of `from` to `to`; on a failure the

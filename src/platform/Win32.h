@@ -140,6 +140,22 @@ bool UnlockFileEx(HANDLE file);
 // given to another file since the file was opened.
 [[nodiscard]] bool IsSameFile(HANDLE file, std::u16string_view path);
 
+// What tells one version of a file from another: the file's identity
+// (device and inode), its modification time (nanoseconds) and its size. The
+// editor keeps the stamp of the note it loaded and compares it before it
+// saves, so a change another program made meanwhile is never overwritten
+// without a question.
+struct FILE_STAMP {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modifiedNs = 0;
+  std::uint64_t size = 0;
+  bool operator==(const FILE_STAMP&) const = default;
+};
+// The stamp of the file `path` names (through a link, as reading goes).
+// False with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when it is gone.
+bool GetFileStamp(std::u16string_view path, FILE_STAMP* stamp);
+
 // Reads through a link at `from`; never writes through a link at `to`.
 [[nodiscard]] bool CopyFileW(std::u16string_view from, std::u16string_view to, bool failIfExists);
 constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;

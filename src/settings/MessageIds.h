@@ -242,4 +242,9 @@ enum MessageId : int {
   kMsgTreeDescription = 307,          // "The folders and notes under the root folder"
   kMsgEditorName = 308,               // "Note text"
   kMsgEditorDescription = 309,        // "The text of the open note"
+  kMsgChangedOnDisk = 310,            // "This memo was changed by another program ..."
+  kMsgReload = 311,                   // "Reload"
+  kMsgOverwrite = 312,                // "Overwrite"
+  kMsgSaveAsNewMemo = 313,            // "Save as new memo"
+  kMsgRemovedOnDisk = 314,            // "The file of this memo was removed by anoth..."
 };

@@ -1,4 +1,4 @@
-// The built-in English texts of the message table, numbers 1 to 309.
+// The built-in English texts of the message table, numbers 1 to 314.
 // "NerloMsg.txt" replaces them line by line, so the numbers must never move;
 // texts are kept exactly as the program has always shown them, spelling
 // included. Numbers 156 to 188 are menu texts with keyboard hints that the
@@ -320,5 +320,10 @@ const std::u16string_view kBuiltInMessageTexts[kBuiltInMessageCount + 1] = {
     /* 307 */ u"The folders and notes under the root folder"sv,
     /* 308 */ u"Note text"sv,
     /* 309 */ u"The text of the open note"sv,
+    /* 310 */ u"This memo was changed by another program since it was opened. Reload it and lose your changes, overwrite it with your text, or save your text as a new memo?"sv,
+    /* 311 */ u"Reload"sv,
+    /* 312 */ u"Overwrite"sv,
+    /* 313 */ u"Save as new memo"sv,
+    /* 314 */ u"The file of this memo was removed by another program. Save it again?"sv,
 };
 // clang-format on

@@ -35,15 +35,18 @@ constexpr Accelerator kTable118[] = {
 
 // Keys a desktop user expects beside the device's tables: F2 renames the
 // selected tree item, Ctrl+Q leaves through the same path as Exit, Ctrl+K
-// opens the live filter above the tree from either pane.
+// opens the live filter above the tree from either pane, F5 reads the
+// selected folder (and the note shown) from disk again.
 constexpr Accelerator kDesktopTreeKeys[] = {
     {QKeyCombination(Qt::Key_F2), kCmdRename},
     {Qt::CTRL | Qt::Key_Q, kCmdExit},
     {Qt::CTRL | Qt::Key_K, kCmdLiveFilter},
+    {QKeyCombination(Qt::Key_F5), kCmdRefresh},
 };
 constexpr Accelerator kDesktopEditorKeys[] = {
     {Qt::CTRL | Qt::Key_Q, kCmdExit},
     {Qt::CTRL | Qt::Key_K, kCmdLiveFilter},
+    {QKeyCombination(Qt::Key_F5), kCmdRefresh},
 };
 
 // The action keys of the device stand as F23 (with Enter: the action

@@ -36,8 +36,8 @@ struct Accelerator {
 // Table 117 (tree pane) and table 118 (editor pane).
 std::span<const Accelerator> TreeAccelerators();
 std::span<const Accelerator> EditorAccelerators();
-// The desktop keys of `pane` taken after its table: F2 (rename, tree only)
-// and Ctrl+Q (exit).
+// The desktop keys of `pane` taken after its table: F2 (rename, tree only),
+// Ctrl+Q (exit) and F5 (read the selected folder and the note shown again).
 std::span<const Accelerator> DesktopAccelerators(int pane);
 // The command of `key` in the table of `pane` (kPaneTree / kPaneEditor) or in
 // its desktop keys, or 0.

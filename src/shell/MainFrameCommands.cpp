@@ -60,6 +60,10 @@ bool MainFrame::OnFrameCommand(int command) {
     case kCmdForgetPass:
       ForgetPasswordCommand();
       return true;
+    case kCmdRefresh:
+      selectView_->RefreshSelectedFolder();
+      memoManager_->CheckOutsideChange();
+      return true;
     case kCmdSave:
       SaveCommand();
       return true;

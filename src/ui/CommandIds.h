@@ -39,6 +39,9 @@ constexpr int kCmdBookmarkMenu = 40077;
 constexpr int kCmdTwoPane = 40078;
 // Ctrl+K: the live filter above the tree.
 constexpr int kCmdLiveFilter = 40079;
+// F5: the tree reads the selected folder from disk again, and the note shown
+// is read again when another program changed it.
+constexpr int kCmdRefresh = 40080;
 
 // The action button (key pair F23 + Enter): the tree opens its selection,
 // the editor returns to the list.

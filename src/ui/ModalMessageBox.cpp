@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 #include <atomic>
+#include <utility>
 
 #include "platform/Win32.h"
+#include "settings/MessageTable.h"
 #include "ui/QtStrings.h"
 
 namespace {
@@ -17,6 +20,8 @@ QPointer<QWidget> defaultOwner;
 // The owner ModalMessageBox hands to the handler for the one box it shows.
 QPointer<QWidget> nextOwner;
 bool nextOwnerSet = false;
+// The button texts of the choice box being shown (GUI thread only).
+std::span<const std::u16string_view> nextChoices;
 
 }  // namespace
 
@@ -46,6 +51,21 @@ int ShowQtMessageBox(QWidget* owner, std::u16string_view text, std::u16string_vi
     default:
       box.setIcon(QMessageBox::NoIcon);
       break;
+  }
+  if ((type & 0x0Fu) == MB_CHOICES) {
+    const std::span<const std::u16string_view> choices = std::exchange(nextChoices, {});
+    QList<QAbstractButton*> named;
+    for (std::u16string_view choice : choices)
+      named << box.addButton(ToQ(choice), QMessageBox::AcceptRole);
+    QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(ToQ(Msg(kMsgCancel)));
+    box.setEscapeButton(cancel);
+    const qsizetype defaultIndex = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    if (defaultIndex < named.size())
+      box.setDefaultButton(qobject_cast<QPushButton*>(named[defaultIndex]));
+    box.exec();
+    const qsizetype index = named.indexOf(box.clickedButton());
+    return index >= 0 ? IDCHOICE1 + static_cast<int>(index) : IDCANCEL;
   }
   QList<QMessageBox::StandardButton> buttons;
   switch (type & 0x0Fu) {
@@ -107,6 +127,18 @@ void InstallQtMessageBoxHandler() {
             Qt::BlockingQueuedConnection, &answer);
         return answer;
       });
+}
+
+int ModalChoiceBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,
+                   unsigned type, std::span<const std::u16string_view> choices) {
+  const bool guiThread = QCoreApplication::instance() &&
+                         QThread::currentThread() == QCoreApplication::instance()->thread();
+  if (!guiThread || choices.empty() || choices.size() > 3) return -1;
+  nextChoices = choices;
+  const int answer = ModalMessageBox(owner, text, caption, (type & ~0x0Fu) | MB_CHOICES);
+  nextChoices = {};
+  const int index = answer - IDCHOICE1;
+  return index >= 0 && index < static_cast<int>(choices.size()) ? index : -1;
 }
 
 int ModalMessageBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,

@@ -3,6 +3,7 @@
 // hardware-button hot keys are ignored meanwhile.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "foundation/MessageBox.h"
@@ -35,6 +36,17 @@ class ModalScope {
 // caller can still report it.
 int ModalMessageBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,
                     unsigned type);
+
+// A question answered by one of a few named choices (one to three texts,
+// shown as buttons in that order) or by Cancel (message 191, also Escape
+// and closing the box). `type` gives the icon and, with MB_DEFBUTTON2 or
+// MB_DEFBUTTON3, which choice is the default. Returns the index of the
+// choice pressed, or -1 for Cancel. The handler sees a box of type
+// MB_CHOICES (plus icon and default) and answers IDCHOICE1 + index or
+// IDCANCEL, so tests answer it from their script. GUI thread only (-1
+// elsewhere).
+int ModalChoiceBox(QWidget* owner, std::u16string_view text, std::u16string_view caption,
+                   unsigned type, std::span<const std::u16string_view> choices);
 
 // The handler the program installs with SetMessageBoxHandler: a QMessageBox on
 // the GUI thread (blocking-queued from any other thread), with the modal flag

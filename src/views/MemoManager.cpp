@@ -1,5 +1,11 @@
 #include "views/MemoManager.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include "crypt/PasswordManager.h"
 #include "foundation/MessageBox.h"
 #include "foundation/SecureBuffer.h"
 #include "foundation/Strings.h"
@@ -22,11 +28,163 @@
 
 namespace {
 
+// Reports of one outside save (a new file, a rename, a removal) come in a
+// burst; the check runs once after it.
+constexpr int kCheckDelayMs = 100;
+
+// The editor's location parsed; false without one.
+bool ShownURI(const MemoDetailsView* view, NoteURI& uri) {
+  const char16_t* location = view ? view->GetLocation() : nullptr;
+  return location && uri.Init(location);
+}
+
+// The full path of the note at `location`; empty when it has none.
+std::u16string FullPathOf(const char16_t* location) {
+  NoteURI uri;
+  if (!location || !uri.Init(location)) return {};
+  std::u16string path;
+  if (!Repository::Instance().GetPhysicalPath(uri, path)) return {};
+  return path;
+}
 
 }  // namespace
 
 MemoManager::MemoManager() = default;
 MemoManager::~MemoManager() = default;
+
+void MemoManager::RememberFile() {
+  haveStamp_ = false;
+  const std::u16string path = detailsView_ ? FullPathOf(detailsView_->GetLocation()) : u"";
+  if (!path.empty()) haveStamp_ = GetFileStamp(path, &loadedStamp_);
+  WatchShownFile();
+}
+
+void MemoManager::WatchShownFile() {
+  const std::u16string path = detailsView_ ? FullPathOf(detailsView_->GetLocation()) : u"";
+  if (!watcher_) {
+    watcher_ = std::make_unique<QFileSystemWatcher>();
+    checkTimer_ = std::make_unique<QTimer>();
+    checkTimer_->setSingleShot(true);
+    checkTimer_->setInterval(kCheckDelayMs);
+    QObject::connect(checkTimer_.get(), &QTimer::timeout, checkTimer_.get(),
+                     [this] { CheckOutsideChange(); });
+    auto later = [this] { checkTimer_->start(); };
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, checkTimer_.get(), later);
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, checkTimer_.get(),
+                     later);
+    // Coming back to the window after working elsewhere shows the note as
+    // it is now.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      QObject::connect(app, &QGuiApplication::applicationStateChanged, checkTimer_.get(),
+                       [this](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) CheckOutsideChange();
+                       });
+    }
+  }
+  // The file itself (changes written in place) and its folder (a save that
+  // renames a new file over it, a removal, a rename).
+  QStringList wanted;
+  if (!path.empty()) {
+    const QString file = HostPath(path);
+    wanted << QFileInfo(file).absolutePath();
+    if (QFileInfo::exists(file)) wanted << file;
+  }
+  QStringList watched = watcher_->files() + watcher_->directories();
+  for (const QString& old : watched) {
+    if (!wanted.contains(old)) watcher_->removePath(old);
+  }
+  for (const QString& now : wanted) {
+    if (!watched.contains(now)) watcher_->addPath(now);
+  }
+}
+
+MemoManager::DiskState MemoManager::CompareWithDisk() const {
+  if (!haveStamp_ || !detailsView_) return DiskState::kSame;
+  const std::u16string path = FullPathOf(detailsView_->GetLocation());
+  if (path.empty()) return DiskState::kSame;
+  FILE_STAMP now;
+  if (!GetFileStamp(path, &now)) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? DiskState::kRemoved
+                                                                        : DiskState::kSame;
+  }
+  return now == loadedStamp_ ? DiskState::kSame : DiskState::kChanged;
+}
+
+void MemoManager::CheckOutsideChange() {
+  if (!detailsView_ || !detailsView_->GetLocation()) return;
+  const DiskState state = CompareWithDisk();
+  if (state == DiskState::kChanged && !detailsView_->IsModified() && !IsModalFlagSet()) {
+    NoteURI uri;
+    if (ShownURI(detailsView_, uri) && LoadNote(uri, 0) && host_) host_->SetTitle(&uri);
+  }
+  // A file renamed over the note (or removed and made again) is a new
+  // file to watch.
+  WatchShownFile();
+}
+
+void MemoManager::FollowMove(std::u16string_view from, std::u16string_view to) {
+  const char16_t* location = detailsView_ ? detailsView_->GetLocation() : nullptr;
+  if (!location || !haveStamp_ || from.empty()) return;
+  const std::u16string_view current(location);
+  std::u16string moved;
+  if (current == from) {
+    moved = to;
+  } else if (from.back() == u'/' && current.size() > from.size() &&
+             current.substr(0, from.size()) == from) {
+    moved = std::u16string(to) + std::u16string(current.substr(from.size()));
+  } else {
+    return;
+  }
+  NoteURI uri;
+  std::u16string path;
+  FILE_STAMP stamp;
+  if (!uri.Init(moved) || !Repository::Instance().GetPhysicalPath(uri, path) ||
+      !GetFileStamp(path, &stamp) || stamp.device != loadedStamp_.device ||
+      stamp.inode != loadedStamp_.inode) {
+    return;
+  }
+  // The stamp stays the loaded one: a change made with the rename is still
+  // found before the next save.
+  detailsView_->SetLocation(uri.View());
+  WatchShownFile();
+  if (host_) host_->SetTitle(&uri);
+}
+
+bool MemoManager::ConfirmOutsideChange(DiskState state, int* answer, bool& asNew) {
+  asNew = false;
+  if (state == DiskState::kRemoved) {
+    const int reply = ModalMessageBox(selectView_, Msg(kMsgRemovedOnDisk), Msg(kMsgConfirm),
+                                      (answer ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+    if (reply == IDYES) return true;
+    if (answer) *answer = reply == IDNO ? IDNO : IDCANCEL;
+    return false;
+  }
+  const std::u16string_view choices[] = {Msg(kMsgReload), Msg(kMsgOverwrite),
+                                         Msg(kMsgSaveAsNewMemo)};
+  // Nothing is lost by the default: the typed text goes to a new note.
+  const int choice = ModalChoiceBox(selectView_, Msg(kMsgChangedOnDisk), Msg(kMsgConfirm),
+                                    MB_ICONWARNING | MB_DEFBUTTON3, choices);
+  switch (choice) {
+    case 1:
+      return true;
+    case 2:
+      asNew = true;
+      return true;
+    case 0: {
+      // A note that cannot be read now (its password refused, a file half
+      // written) leaves the typed text where it is.
+      NoteURI uri;
+      const bool reloaded = ShownURI(detailsView_, uri) && LoadNote(uri, kAskPassword);
+      if (reloaded && host_) host_->SetTitle(&uri);
+      if (answer) *answer = reloaded ? IDNO : IDCANCEL;
+      return false;
+    }
+    default:
+      if (answer) *answer = IDCANCEL;
+      return false;
+  }
+}
 
 void MemoManager::Init(ViewHost* host, MemoDetailsView* details, MemoSelectView* select,
                        PasswordManager* passwordManager) {
@@ -38,18 +196,30 @@ void MemoManager::Init(ViewHost* host, MemoDetailsView* details, MemoSelectView*
   if (detailsView_) detailsView_->SetMemoManager(this);
 }
 
-bool MemoManager::Load(const NoteURI& uri) {
+bool MemoManager::Load(const NoteURI& uri) { return LoadNote(uri, kAskPassword | kShowFailure); }
+
+bool MemoManager::LoadNote(const NoteURI& uri, unsigned how) {
+  const bool quiet = (how & kAskPassword) == 0;
   std::unique_ptr<MemoNote> note = NoteFromURI(uri);
   if (!note) {
     if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_DATA);
     return false;
   }
+  if (quiet && note->IsEncrypted() && !(passwordManager_ && passwordManager_->HasPassword())) {
+    SetLastError(ERROR_INVALID_PASSWORD);
+    return false;
+  }
+  // The stamp is taken before the text is read: a change made while
+  // reading then shows as a change, never the other way round.
+  FILE_STAMP stamp;
+  const bool stamped = GetFileStamp(note->GetFullPath(), &stamp);
   SecureText text;
   bool ok = note->GetMemoBody(passwordManager_, text);
   // A wrong password: the password manager asks again.
-  while (!ok && GetLastError() == ERROR_INVALID_PASSWORD) {
+  while (!quiet && !ok && GetLastError() == ERROR_INVALID_PASSWORD) {
     ok = note->GetMemoBody(passwordManager_, text);
   }
+  if (!ok && !(how & kShowFailure)) return false;
   if (!ok) {
     DWORD code = GetLastError();
     // A damaged file is told apart: asking for the password again would not help.
@@ -58,6 +228,7 @@ bool MemoManager::Load(const NoteURI& uri) {
     // The message is not the text of the note shown before: kept under that
     // note's location, an edit of it would be saved over that note.
     detailsView_->SetLocation(static_cast<const char16_t*>(nullptr));
+    RememberFile();
     SetLastError(code);
     return false;
   }
@@ -71,6 +242,9 @@ bool MemoManager::Load(const NoteURI& uri) {
   }
   detailsView_->SetMemo(text.view(), caret, readOnly);
   detailsView_->SetLocation(uri.View());
+  RememberFile();
+  loadedStamp_ = stamp;
+  haveStamp_ = stamped;
   // The edit control turns a lone CR, mixed line ends and a few separators
   // into its own line breaks. A note it cannot give back as it was is shown
   // read-only, so that no save rewrites the bytes it dropped.
@@ -90,12 +264,16 @@ void MemoManager::StoreCaret() {
   (void)WriteViewState(RootFolder(), uri.GetFilePath(), detailsView_->GetCaretIndex());
 }
 
-bool MemoManager::CreateNewNote(std::u16string_view text, const NoteURI* model) {
+bool MemoManager::CreateNewNote(std::u16string_view text, const NoteURI* model,
+                                const std::u16string* inFolder) {
   // The folder of the tree's selection; the root folder when nothing (or a
   // virtual folder) is selected.
   std::u16string folderPath;
   NoteURI selected;
-  if (selectView_ && selectView_->GetURI(selected) && selected.GetRepositoryName() == u"default") {
+  if (inFolder) {
+    folderPath = *inFolder;
+  } else if (selectView_ && selectView_->GetURI(selected) &&
+             selected.GetRepositoryName() == u"default") {
     NoteURI folder = selected;
     if (selected.IsLeaf() && !selected.GetParent(folder)) return false;
     folderPath = folder.GetFilePath();
@@ -139,10 +317,25 @@ bool MemoManager::Save(int* answer, bool createAnew) {
       if (*answer == IDNO || *answer == IDCANCEL) return true;
     }
   }
+  // A file changed or removed by another program since it was loaded is
+  // not overwritten without a question. The password time-out saves into a
+  // new note and leaves the file alone, so it has nothing to ask.
+  bool asNew = false;
+  if (!createAnew && detailsView_->GetLocation()) {
+    const DiskState state = CompareWithDisk();
+    if (state != DiskState::kSame && !ConfirmOutsideChange(state, answer, asNew)) return true;
+  }
   SecureText text;
   if (!detailsView_->GetMemo(text)) return false;
 
-  if (createAnew && detailsView_->GetLocation()) {
+  if (asNew) {
+    // Beside the note whose file changed, of the same kind.
+    NoteURI model;
+    NoteURI folder;
+    if (!ShownURI(detailsView_, model) || !model.GetParent(folder)) return false;
+    const std::u16string folderPath = folder.GetFilePath();
+    if (!CreateNewNote(text.view(), &model, &folderPath)) return false;
+  } else if (createAnew && detailsView_->GetLocation()) {
     NoteURI model;
     if (!model.Init(detailsView_->GetLocation())) return false;
     if (!CreateNewNote(text.view(), &model)) return false;
@@ -163,6 +356,7 @@ bool MemoManager::Save(int* answer, bool createAnew) {
   if (selectView_) (void)selectView_->UpdateNoteItem(oldLocation, newUri, headline);
   if (host_) host_->EnableCommand(kCmdSave, false);
   detailsView_->SetLocation(newUri.View());
+  RememberFile();
   if (host_) host_->SetTitle(&newUri);
   StoreCaret();
   return true;
@@ -170,6 +364,7 @@ bool MemoManager::Save(int* answer, bool createAnew) {
 
 void MemoManager::Clear() {
   if (detailsView_) detailsView_->Clear();
+  RememberFile();
   // No note is shown any more, so none may be named in the title either
   // (a deleted note, one cleared by the password time-out).
   if (host_) host_->SetTitle(nullptr);

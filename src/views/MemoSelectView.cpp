@@ -108,6 +108,7 @@ void MemoSelectView::DeleteAllItems() {
   clipboardMode_ = 0;
   const bool old = inExpandHandler_;
   inExpandHandler_ = true;
+  UnwatchFolder(noteRoot_);
   clear();
   inExpandHandler_ = old;
   noteRoot_ = nullptr;
@@ -238,6 +239,7 @@ void MemoSelectView::DeleteNodeTree(TreeNode node) {
       break;
     }
   }
+  UnwatchFolder(node);
   if (node == noteRoot_) noteRoot_ = nullptr;
   if (node == virtualRoot_) virtualRoot_ = nullptr;
   if (node == filterNode_) filterNode_ = nullptr;
@@ -333,7 +335,11 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* node) {
   // A folder that cannot be listed stays without children.
   if (item->IsContainer()) (void)item->Expand(this);
   inExpandHandler_ = false;
-  if (node->childCount() == 0) CollapseNode(node);
+  if (node->childCount() == 0) {
+    CollapseNode(node);
+  } else {
+    WatchFolder(node);
+  }
 }
 
 void MemoSelectView::CollapseNode(TreeNode node) {
@@ -341,6 +347,7 @@ void MemoSelectView::CollapseNode(TreeNode node) {
   if (!item) return;
   const bool old = inExpandHandler_;
   inExpandHandler_ = true;
+  UnwatchFolder(node);
   DeleteChildren(node);
   AddPlaceholder(node);
   node->setExpanded(false);

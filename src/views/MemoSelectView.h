@@ -6,10 +6,14 @@
 // it keeps its expand button. Folders are read from disk when expanded and
 // forgotten again when collapsed.
 //
-// The class is written in four files by responsibility: MemoSelectView.cpp
+// Expanded folders are watched on disk, and what other programs add, remove
+// or rename there shows up in the tree.
+//
+// The class is written in five files by responsibility: MemoSelectView.cpp
 // (the control, its nodes, commands and input), MemoSelectViewLocate.cpp
 // (nodes by location and path), MemoSelectViewClipboard.cpp (Cut, Copy,
-// Paste) and MemoSelectViewMenu.cpp (the tap-and-hold menu).
+// Paste), MemoSelectViewMenu.cpp (the tap-and-hold menu) and
+// MemoSelectViewWatch.cpp (folders following the disk).
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -26,7 +30,9 @@
 class MemoManager;
 class NoteURI;
 class QAction;
+class QFileSystemWatcher;
 class QMenu;
+class QTimer;
 class VFCollector;
 class VFManager;
 class ViewHost;
@@ -127,6 +133,17 @@ class MemoSelectView : public QTreeWidget {
   // Appends links for `entries` below `parent` in one step.
   [[nodiscard]] bool InsertFilterLinks(TreeNode parent,
                                        const std::vector<LiveFilterEntry>& entries);
+  // Reads the folder of the selected node (a note's folder; the note root
+  // without a selection) from disk again (F5): notes and folders that other
+  // programs added, removed or renamed appear or go, what is still there
+  // keeps its expansion and the selection. A closed folder is opened.
+  void RefreshSelectedFolder();
+  // The same for one folder node; `byHand` also offers back what an
+  // interrupted save left there and may ask for the password a new note
+  // under a random name needs for its title. False when it cannot be read.
+  bool RefreshFolder(TreeNode node, bool byHand);
+  // The host paths of the folders watched now (every expanded folder node).
+  QStringList WatchedFolders() const;
 
   // Expands or collapses a node as the control's notifications would.
   void ExpandNode(TreeNode node);
@@ -192,6 +209,18 @@ class MemoSelectView : public QTreeWidget {
   TreeNode FindChildByPrefix(TreeNode node, std::u16string_view segment) const;
   void SetNodeImage(TreeNode node, int image);
 
+  // MemoSelectViewWatch.cpp.
+  struct SubtreeState;
+  QString WatchPathOf(TreeNode node) const;
+  void EnsureWatcher();
+  void WatchFolder(TreeNode node);
+  // Stops watching the folder of `node` and every folder below it.
+  void UnwatchFolder(TreeNode node);
+  TreeNode FolderNodeAt(const QString& hostPath) const;
+  void RefreshChangedFolders();
+  SubtreeState CaptureSubtree(TreeNode node) const;
+  void RestoreSubtree(TreeNode node, const SubtreeState& state);
+
   TreeNode noteRoot_ = nullptr;
   TreeNode virtualRoot_ = nullptr;
   TreeNode filterNode_ = nullptr;
@@ -204,6 +233,11 @@ class MemoSelectView : public QTreeWidget {
 
   TreeNode appendParent_ = nullptr;
   QList<QTreeWidgetItem*> appended_;
+
+  QFileSystemWatcher* watcher_ = nullptr;  // made when a folder is first watched
+  QTimer* refreshTimer_ = nullptr;
+  QStringList changedFolders_;
+
   bool inExpandHandler_ = false;
   bool userInput_ = false;
   bool selectingByProgram_ = false;

@@ -480,6 +480,29 @@ TEST_F(FilesTest, LocksExcludeEachOtherAcrossOpenFiles) {
   CloseHandle(b);
 }
 
+TEST_F(FilesTest, StampsTellVersionsOfAFileApart) {
+  WriteHostFile("note.txt", "text");
+  FILE_STAMP loaded, now;
+  ASSERT_TRUE(GetFileStamp(P(u"note.txt"), &loaded));
+  ASSERT_TRUE(GetFileStamp(P(u"note.txt"), &now));
+  EXPECT_EQ(now, loaded);
+  // Written again in place: the same file, a new size.
+  WriteHostFile("note.txt", "longer text");
+  ASSERT_TRUE(GetFileStamp(P(u"note.txt"), &now));
+  EXPECT_EQ(now.inode, loaded.inode);
+  EXPECT_NE(now, loaded);
+  // Replaced by another file of the same size: another identity.
+  loaded = now;
+  WriteHostFile("other.txt", "other text!");
+  ASSERT_TRUE(MoveFileExW(P(u"other.txt"), P(u"note.txt"), MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(GetFileStamp(P(u"note.txt"), &now));
+  EXPECT_EQ(now.size, loaded.size);
+  EXPECT_NE(now, loaded);
+  ASSERT_TRUE(DeleteFileW(P(u"note.txt")));
+  EXPECT_FALSE(GetFileStamp(P(u"note.txt"), &now));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
 TEST(Paths, InsideAndHostFormsMapOntoEachOther) {
   EXPECT_EQ(ToHostPath(u"\\home\\ann\\Notes\\\u00E9t\u00E9.txt"),
             "/home/ann/Notes/\xC3\xA9t\xC3\xA9.txt");
