@@ -31,6 +31,8 @@ namespace {
 // Reports of one outside save (a new file, a rename, a removal) come in a
 // burst; the check runs once after it.
 constexpr int kCheckDelayMs = 100;
+// How soon a check put off by a dialog or menu is tried again.
+constexpr int kBusyRetryMs = 500;
 
 // The editor's location parsed; false without one.
 bool ShownURI(const MemoDetailsView* view, NoteURI& uri) {
@@ -68,7 +70,7 @@ void MemoManager::WatchShownFile() {
     checkTimer_->setInterval(kCheckDelayMs);
     QObject::connect(checkTimer_.get(), &QTimer::timeout, checkTimer_.get(),
                      [this] { CheckOutsideChange(); });
-    auto later = [this] { checkTimer_->start(); };
+    auto later = [this] { checkTimer_->start(kCheckDelayMs); };
     QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, checkTimer_.get(), later);
     QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, checkTimer_.get(),
                      later);
@@ -114,7 +116,12 @@ MemoManager::DiskState MemoManager::CompareWithDisk() const {
 void MemoManager::CheckOutsideChange() {
   if (!detailsView_ || !detailsView_->GetLocation()) return;
   const DiskState state = CompareWithDisk();
-  if (state == DiskState::kChanged && !detailsView_->IsModified() && !IsModalFlagSet()) {
+  if (state == DiskState::kChanged && InNestedInteraction()) {
+    // Not behind a dialog or menu (its code may act on the text shown).
+    if (checkTimer_) checkTimer_->start(kBusyRetryMs);
+    return;
+  }
+  if (state == DiskState::kChanged && !detailsView_->IsModified()) {
     NoteURI uri;
     if (ShownURI(detailsView_, uri) && LoadNote(uri, 0) && host_) host_->SetTitle(&uri);
   }

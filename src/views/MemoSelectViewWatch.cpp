@@ -28,6 +28,8 @@ namespace {
 // The reports of one outside change (a save is a new file and a rename, a
 // folder copy many files) come in a burst; the folders are read once after.
 constexpr int kRefreshDelayMs = 100;
+// How soon a re-read put off by a dialog or menu is tried again.
+constexpr int kBusyRetryMs = 500;
 
 bool IsFolderNode(const MemoSelectView* view, TreeNode node) {
   return dynamic_cast<TreeViewFolderItem*>(view->GetItem(node)) != nullptr;
@@ -81,7 +83,7 @@ void MemoSelectView::EnsureWatcher() {
   refreshTimer_->setInterval(kRefreshDelayMs);
   connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
     if (!changedFolders_.contains(path)) changedFolders_ << path;
-    refreshTimer_->start();
+    refreshTimer_->start(kRefreshDelayMs);
   });
   connect(refreshTimer_, &QTimer::timeout, this, &MemoSelectView::RefreshChangedFolders);
 }
@@ -127,6 +129,12 @@ TreeNode MemoSelectView::FolderNodeAt(const QString& hostPath) const {
 }
 
 void MemoSelectView::RefreshChangedFolders() {
+  // Not behind a dialog, a menu or a label being edited: whoever opened it
+  // may still hold the nodes a re-read would delete. Tried again later.
+  if (InNestedInteraction() || IsEditingLabel()) {
+    refreshTimer_->start(kBusyRetryMs);
+    return;
+  }
   QStringList paths = std::exchange(changedFolders_, {});
   // Parents first: a folder renamed inside a changed one is settled there.
   paths.sort();

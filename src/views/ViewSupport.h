@@ -17,3 +17,7 @@ const std::u16string& RootFolder();
 // The root folder + "\" + a relative path, in the host's form, for handing
 // to other programs.
 QString HostPath(std::u16string_view insidePath);
+// True while a modal box or dialog, a popup menu or the program's modal flag
+// is up: changes that come from outside (the disk) wait, because the code
+// that opened it may still hold the nodes and text they would replace.
+bool InNestedInteraction();
