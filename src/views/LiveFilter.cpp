@@ -8,6 +8,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "foundation/Strings.h"
+#include "settings/MessageIds.h"
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "ui/QtStrings.h"
@@ -16,11 +17,6 @@
 #include "views/TreeViewLiveFilterFolder.h"
 
 namespace {
-
-constexpr int kMsgFilterFolder = 302;  // "Filter: %s (%d)"
-constexpr int kMsgFilterPrompt = 303;  // "Type words to filter memos, Esc to end"
-constexpr int kMsgFilterName = 304;    // "Live filter"
-constexpr int kMsgNotInCodePage = 292;
 
 std::mutex g_hookMutex;
 LiveFilter::RunHook g_runHook;
@@ -160,7 +156,7 @@ void LiveFilter::StartRun() {
     if (GetLastError() == ERROR_NO_DATA) return;
     shownText_ = text;
     shownWithPassword_ = false;
-    if (tree_) tree_->ShowFilterView(Msg(kMsgNotInCodePage), {});
+    if (tree_) tree_->ShowFilterView(Msg(kMsgPatternNotInCodePage), {});
     return;
   }
   const unsigned generation = generation_;
