@@ -59,6 +59,8 @@ inline constexpr std::u16string_view kPropertyKey = u"Software\\marnwick\\Nerlo"
 
 // History limits of the combo boxes that keep one.
 inline constexpr int kSearchHistoryLimit = 10;  // "SearchHistory"
+// The value that holds the search history, shared by every search field.
+inline constexpr std::u16string_view kSearchHistoryValue = u"SearchHistory";
 inline constexpr int kTopDirHistoryLimit = 8;   // "TopDirHistory"
 
 // What a font setting asks for; the Qt side turns it into a QFont.

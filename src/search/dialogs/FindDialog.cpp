@@ -1,6 +1,5 @@
 #include "search/dialogs/FindDialog.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
@@ -9,6 +8,7 @@
 #include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
+#include "settings/dialogs/PageControls.h"
 #include "ui/ModalMessageBox.h"
 #include "ui/QtStrings.h"
 #include "ui/SipState.h"
@@ -17,8 +17,6 @@
 NERLO_DIALOG_TEMPLATE(121, Ui::Dialog121);
 
 namespace {
-
-constexpr std::u16string_view kHistoryValue = u"SearchHistory";
 
 constexpr DialogTextPair kTexts[] = {
     {FindDialog::kLabelId, kMsgFindStringLabel},
@@ -29,15 +27,6 @@ constexpr DialogTextPair kTexts[] = {
     {FindDialog::kUpId, kMsgUp},
     {FindDialog::kDownId, kMsgDown},
 };
-
-bool IsChecked(QDialog* dialog, int id) {
-  auto* button = DialogItemAs<QAbstractButton>(dialog, id);
-  return button && button->isChecked();
-}
-
-void SetChecked(QDialog* dialog, int id, bool checked) {
-  if (auto* button = DialogItemAs<QAbstractButton>(dialog, id)) button->setChecked(checked);
-}
 
 // The check boxes and the direction as last confirmed (the text is the
 // history's). A second Ctrl+F must not silently drop "Include encrypted".
@@ -62,7 +51,7 @@ int FindDialog::Run(QWidget* owner) {
 void FindDialog::OnInit(QDialog* dialog) {
   SetDialogTexts(dialog, kMsgSearchCaption, kTexts);
   if (auto* combo = DialogItemAs<QComboBox>(dialog, kComboId)) {
-    LoadHistory(combo, kHistoryValue);
+    LoadHistory(combo, kSearchHistoryValue);
     // What is typed stays as typed: Qt's completer would otherwise turn "A"
     // into the history's "a" and the new case would never be kept.
     if (QCompleter* completer = combo->completer()) {
@@ -94,11 +83,11 @@ bool FindDialog::OnOK() {
   // OK with nothing typed leaves the dialog open.
   if (text.empty()) return false;
   options_.text = text;
-  options_.caseSensitive = IsChecked(dialog, kCaseSensitiveId);
+  options_.caseSensitive = Checked(dialog, kCaseSensitiveId);
   // The options of a tree walk count only where they could be chosen.
-  options_.includeEncrypted = listMode_ && IsChecked(dialog, kIncludeEncryptedId);
-  options_.findToFileName = listMode_ && IsChecked(dialog, kFileNameId);
-  options_.up = listMode_ && IsChecked(dialog, kUpId);
+  options_.includeEncrypted = listMode_ && Checked(dialog, kIncludeEncryptedId);
+  options_.findToFileName = listMode_ && Checked(dialog, kFileNameId);
+  options_.up = listMode_ && Checked(dialog, kUpId);
   // The editor's dialog can only change the case option.
   FindOptions& last = SessionOptions();
   last.caseSensitive = options_.caseSensitive;
@@ -109,6 +98,6 @@ bool FindDialog::OnOK() {
   }
   // A history that cannot be written costs the user nothing but the list;
   // the search itself goes on.
-  (void)SaveHistory(combo, kHistoryValue, text, kSearchHistoryLimit);
+  (void)SaveHistory(combo, kSearchHistoryValue, text, kSearchHistoryLimit);
   return true;
 }

@@ -1,6 +1,6 @@
 #include "settings/dialogs/PageControls.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -12,12 +12,12 @@ std::u16string Cut(const QString& text, std::size_t length) {
 }
 
 bool Checked(QWidget* page, int id) {
-  auto* box = DialogItemAs<QCheckBox>(page, id);
-  return box && box->isChecked();
+  auto* button = DialogItemAs<QAbstractButton>(page, id);
+  return button && button->isChecked();
 }
 
 void SetChecked(QWidget* page, int id, bool on) {
-  if (auto* box = DialogItemAs<QCheckBox>(page, id)) box->setChecked(on);
+  if (auto* button = DialogItemAs<QAbstractButton>(page, id)) button->setChecked(on);
 }
 
 DWORD Flag(QWidget* page, int id) { return Checked(page, id) ? 1 : 0; }

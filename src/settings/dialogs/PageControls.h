@@ -14,6 +14,7 @@ class QWidget;
 
 // The text cut to `length` characters, as a fixed buffer would take it.
 std::u16string Cut(const QString& text, std::size_t length);
+// Check boxes and radio buttons.
 bool Checked(QWidget* page, int id);
 void SetChecked(QWidget* page, int id, bool on);
 // 1 when the box is checked, else 0, as the settings store flags.

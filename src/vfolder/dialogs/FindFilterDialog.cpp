@@ -1,6 +1,5 @@
 #include "vfolder/dialogs/FindFilterDialog.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -8,14 +7,13 @@
 #include "settings/MessageIds.h"
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
+#include "settings/dialogs/PageControls.h"
 #include "ui/QtStrings.h"
 #include "ui_dialog140.h"
 
 NERLO_DIALOG_TEMPLATE(140, Ui::Dialog140);
 
 namespace {
-
-constexpr std::u16string_view kHistoryValue = u"SearchHistory";
 
 constexpr DialogTextPair kTexts[] = {
     {FindFilterDialog::kLabelId, kMsgSearchStringLabel},
@@ -27,15 +25,6 @@ constexpr DialogTextPair kTexts[] = {
     {IDCANCEL, kMsgCancel},
 };
 
-bool IsChecked(QWidget* dialog, int id) {
-  auto* button = DialogItemAs<QAbstractButton>(dialog, id);
-  return button && button->isChecked();
-}
-
-void SetChecked(QWidget* dialog, int id, bool checked) {
-  if (auto* button = DialogItemAs<QAbstractButton>(dialog, id)) button->setChecked(checked);
-}
-
 }  // namespace
 
 int FindFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
@@ -44,7 +33,7 @@ void FindFilterDialog::OnInit(QDialog* dialog) {
   SetDialogTexts(dialog, kMsgFindFilter, kTexts);
   auto* combo = DialogItemAs<QComboBox>(dialog, kComboId);
   if (!combo) return;
-  LoadHistory(combo, kHistoryValue);
+  LoadHistory(combo, kSearchHistoryValue);
   const bool editing = editing_;
   if (editing) {
     combo->insertItem(0, QString::fromStdU16String(settings_.pattern));
@@ -68,10 +57,10 @@ bool FindFilterDialog::OnOK() {
   settings_.pattern = FromQ(combo->currentText());
   // A history that cannot be written costs only the list; the stage is made
   // all the same.
-  (void)SaveHistory(combo, kHistoryValue, settings_.pattern, kSearchHistoryLimit);
-  settings_.caseSensitive = IsChecked(dialog, kCaseSensitiveId);
-  settings_.includeEncrypted = IsChecked(dialog, kIncludeEncryptedId);
-  settings_.fileNameOnly = IsChecked(dialog, kFileNameId);
-  settings_.invert = IsChecked(dialog, kInvertId);
+  (void)SaveHistory(combo, kSearchHistoryValue, settings_.pattern, kSearchHistoryLimit);
+  settings_.caseSensitive = Checked(dialog, kCaseSensitiveId);
+  settings_.includeEncrypted = Checked(dialog, kIncludeEncryptedId);
+  settings_.fileNameOnly = Checked(dialog, kFileNameId);
+  settings_.invert = Checked(dialog, kInvertId);
   return true;
 }

@@ -1,6 +1,5 @@
 #include "vfolder/dialogs/QuickFilterSheet.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include "settings/MessageTable.h"
 #include "settings/Property.h"
 #include "settings/dialogs/HistoryCombo.h"
+#include "settings/dialogs/PageControls.h"
 #include "ui/ModalDialog.h"
 #include "ui/QtStrings.h"
 #include "ui_page123.h"
@@ -17,8 +17,6 @@ NERLO_PAGE_TEMPLATE(123, Ui::Page123);
 
 namespace {
 
-constexpr std::u16string_view kHistoryValue = u"SearchHistory";
-
 constexpr DialogTextPair kTexts[] = {
     {QuickFilterPage::kTargetLabelId, kMsgTargetLabel},
     {QuickFilterPage::kSearchLabelId, kMsgSearchLabel},
@@ -26,11 +24,6 @@ constexpr DialogTextPair kTexts[] = {
     {QuickFilterPage::kIncludeEncryptedId, kMsgIncludeEncrypted},
     {QuickFilterPage::kFileNameId, kMsgFindFileName},
 };
-
-bool IsChecked(QWidget* page, int id) {
-  auto* button = DialogItemAs<QAbstractButton>(page, id);
-  return button && button->isChecked();
-}
 
 }  // namespace
 
@@ -41,7 +34,7 @@ void QuickFilterPage::OnInit(QWidget* page) {
   SetDialogTexts(page, -1, kTexts);
   SetDialogItemText(page, kFolderId, u"folder:\\" + request_->folder);
   if (auto* combo = DialogItemAs<QComboBox>(page, kPatternId)) {
-    LoadHistory(combo, kHistoryValue);
+    LoadHistory(combo, kSearchHistoryValue);
     combo->setFocus();
     if (combo->lineEdit()) combo->lineEdit()->selectAll();
   }
@@ -51,11 +44,11 @@ bool QuickFilterPage::OnApply(QWidget* page) {
   auto* combo = DialogItemAs<QComboBox>(page, kPatternId);
   std::u16string pattern = combo ? FromQ(combo->currentText()) : std::u16string();
   // A history that cannot be written costs only the list.
-  if (combo) (void)SaveHistory(combo, kHistoryValue, pattern, kSearchHistoryLimit);
+  if (combo) (void)SaveHistory(combo, kSearchHistoryValue, pattern, kSearchHistoryLimit);
   request_->pattern = std::move(pattern);
-  request_->caseSensitive = IsChecked(page, kCaseSensitiveId);
-  request_->includeEncrypted = IsChecked(page, kIncludeEncryptedId);
-  request_->fileNameOnly = IsChecked(page, kFileNameId);
+  request_->caseSensitive = Checked(page, kCaseSensitiveId);
+  request_->includeEncrypted = Checked(page, kIncludeEncryptedId);
+  request_->fileNameOnly = Checked(page, kFileNameId);
   return true;
 }
 
