@@ -37,7 +37,8 @@ class ChooserDialog : public QDialog {
     ui_.c2->setText(ToQ(Msg(kMsgCancel)));
     tree_ = ui_.c1004;
     tree_->clear();
-    auto* root = new QTreeWidgetItem(QStringList(QStringLiteral("\\")));
+    // The top of the file system, as the host writes it.
+    auto* root = new QTreeWidgetItem(QStringList(QStringLiteral("/")));
     SetImage(root, kImageRoot);
     tree_->addTopLevelItem(root);
     AddPlaceholder(root);

@@ -56,6 +56,8 @@ class OptionsDialogTest : public QObject {
   void rootFolder();
   void rootWithBlanksAndBackslashesEntersHistoryFirst_data();
   void rootWithBlanksAndBackslashesEntersHistoryFirst();
+  void rootFolderInHostForm();
+  void applicationsInHostForm();
   void timeOut_data();
   void timeOut();
   void fontSize_data();
@@ -170,6 +172,8 @@ void OptionsDialogTest::rootFolder_data() {
                                << "";
   QTest::newRow("backslash") << "\\" << QList<int>{} << false << QList<int>{66} << ""
                              << "";
+  QTest::newRow("slash") << "/" << QList<int>{} << false << QList<int>{66} << ""
+                         << "";
   QTest::newRow("backslash after blanks") << "  \\" << QList<int>{} << false << QList<int>{66} << ""
                                           << "";
   QTest::newRow("missing parents created")
@@ -253,9 +257,9 @@ void OptionsDialogTest::rootWithBlanksAndBackslashesEntersHistoryFirst() {
   const QString typed = "   " + Q(Inside("/Notes")) + "\\\\";
   const int result = RunSheet([&](QDialog* sheet) {
     auto* combo = Item<QComboBox>(sheet, kMemo, 1002);
-    // The history fills the box, newest first.
+    // The history fills the box, newest first, as the host writes paths.
     QCOMPARE(combo->count(), 2);
-    QCOMPARE(combo->currentText(), QStringLiteral("\\older"));
+    QCOMPARE(combo->currentText(), QStringLiteral("/older"));
     combo->setEditText(typed);
     // Enter confirms the sheet; the typed text must not join the box's list
     // on the way, or the history would keep it as typed.
@@ -271,6 +275,45 @@ void OptionsDialogTest::rootWithBlanksAndBackslashesEntersHistoryFirst() {
   QVERIFY(LoadStringList(u"TopDirHistory", &history));
   // The entry that differs only in case is the same one to the history.
   QCOMPARE(history, (std::vector<std::u16string>{Inside("/Notes"), u"\\older"}));
+}
+
+// The root folder is shown and typed as the host writes paths; the
+// settings and the history keep the program's form.
+void OptionsDialogTest::rootFolderInHostForm() {
+  fs::create_directories(Host("/Notes/Sub"));
+  QVERIFY(SaveStringList(u"TopDirHistory", {Inside("/root")}));
+  QStringList shown;
+  const int result = RunSheet([&](QDialog* sheet) {
+    auto* combo = Item<QComboBox>(sheet, kMemo, 1002);
+    for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+    shown << combo->currentText();
+    combo->setEditText(QString::fromStdString(Host("/Notes/Sub/")));
+    Ok(sheet);
+  });
+  QCOMPARE(result, 1);
+  const QString root = QString::fromStdString(Host("/root"));
+  QVERIFY(root.startsWith(QLatin1Char('/')));
+  QCOMPARE(shown, (QStringList{root, root}));
+  QCOMPARE(prop_.topDir, Inside("/Notes/Sub"));
+  std::vector<std::u16string> history;
+  QVERIFY(LoadStringList(u"TopDirHistory", &history));
+  QCOMPARE(history, (std::vector<std::u16string>{Inside("/Notes/Sub"), Inside("/root")}));
+}
+
+// The applications' paths likewise.
+void OptionsDialogTest::applicationsInHostForm() {
+  prop_.extApp1 = u"\\usr\\bin\\vi";
+  QString shown;
+  const int result = RunSheet([&](QDialog* sheet) {
+    Tabs(sheet)->setCurrentIndex(6);
+    shown = Item<QLineEdit>(sheet, 6, 1025)->text();
+    Item<QLineEdit>(sheet, 6, 1026)->setText(QStringLiteral("/usr/bin/emacs"));
+    Ok(sheet);
+  });
+  QCOMPARE(result, 1);
+  QCOMPARE(shown, QStringLiteral("/usr/bin/vi"));
+  QCOMPARE(prop_.extApp1, u"\\usr\\bin\\vi");
+  QCOMPARE(prop_.extApp2, u"\\usr\\bin\\emacs");
 }
 
 // --- Page 3: the password time-out

@@ -151,8 +151,8 @@ void OptionsFrameTest::firstRunConfirmedWritesEverySetting() {
   MainFrame frame;
   OnNextModal([&](QDialog* sheet) {
     auto* combo = DialogItemAs<QComboBox>(Page(sheet, 0), 1002);
-    // No history yet: the box shows the default root.
-    QCOMPARE(combo->currentText(), Q(Inside("/docs")) + "\\NerloRoot");
+    // No history yet: the box shows the default root, as the host writes it.
+    QCOMPARE(combo->currentText(), QString::fromStdString(Host("/docs")) + "/NerloRoot");
     combo->setEditText(Q(Inside("/notes")));
     Click(sheet, IDOK);
   });

@@ -122,7 +122,7 @@ void QuickFilterTest::searchesTheCurrentFolder() {
   QString target;
   AnswerSheet(QStringLiteral("meeting"), includeEncrypted, &target);
   QVERIFY(QuickFilterCommand(nullptr, w_->tree, manager_.get()));
-  QCOMPARE(target, QStringLiteral("folder:\\Work\\"));
+  QCOMPARE(target, QStringLiteral("folder:/Work/"));
   QVERIFY(w_->boxes.boxes.empty());
 
   // Shown at once under the virtual folders, unsaved and never written.
@@ -214,7 +214,7 @@ void QuickFilterTest::targetShowsTheFolderAsItIsNamed() {
     ClickCancel(sheet);
   });
   QCOMPARE(RunQuickFilterSheet(request, nullptr), 2);
-  QCOMPARE(shown, QStringLiteral("folder:\\<b>x\\"));
+  QCOMPARE(shown, QStringLiteral("folder:/<b>x/"));
   QCOMPARE(format, Qt::PlainText);
 }
 

@@ -75,7 +75,8 @@ void FileChooserTest::rootInFolderMode() {
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Pick"));
     QCOMPARE(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* root = tree->topLevelItem(0);
-    QCOMPARE(root->text(0), QStringLiteral("\\"));
+    // The top of the file system as the host writes it.
+    QCOMPARE(root->text(0), QStringLiteral("/"));
     QVERIFY(!root->isExpanded());
     QCOMPARE(Names(root), QStringList{"DUMMY"});
     QVERIFY(!ok->isEnabled());

@@ -9,6 +9,7 @@
 #include "settings/Property.h"
 #include "settings/dialogs/PageControls.h"
 #include "ui/ModalDialog.h"
+#include "ui/QtStrings.h"
 #include "ui_page135.h"
 #include "views/FileChooser.h"
 
@@ -36,24 +37,34 @@ void ExtAppPage::OnInit(QWidget* page) {
   SetChecked(page, 1064, p->useSoftwareAssoc != 0);
   LimitEditText(page, 1025, kExtAppLength);
   LimitEditText(page, 1026, kExtAppLength);
-  SetEditText(page, 1025, p->extApp1);
-  SetEditText(page, 1026, p->extApp2);
+  // The applications are shown as the host writes their paths; the
+  // settings keep the program's form.
+  SetEditText(page, 1025, FromQ(ToHostForm(p->extApp1)));
+  SetEditText(page, 1026, FromQ(ToHostForm(p->extApp2)));
 }
+
+namespace {
+
+std::u16string ApplicationPath(QWidget* page, int field) {
+  return FromHostForm(ToQ(EditText(page, field, kExtAppLength)));
+}
+
+}  // namespace
 
 int ExtAppPage::OnCommand(QWidget* page, int controlId, int notifyCode) {
   if (notifyCode != kNotifyClicked || (controlId != 1067 && controlId != 1068)) return 0;
   FileChooser chooser;
   const int field = controlId == 1067 ? 1025 : 1026;
   if (chooser.Run(page, Msg(kMsgChooseApplication), kApplicationPattern,
-                  EditText(page, field, kExtAppLength)) == IDOK)
-    SetEditText(page, field, chooser.GetResult());
+                  ApplicationPath(page, field)) == IDOK)
+    SetEditText(page, field, FromQ(ToHostForm(chooser.GetResult())));
   return 0;
 }
 
 bool ExtAppPage::OnApply(QWidget* page) {
   Property* p = GetProperty();
   p->useSoftwareAssoc = Flag(page, 1064);
-  p->extApp1 = EditText(page, 1025, kExtAppLength);
-  p->extApp2 = EditText(page, 1026, kExtAppLength);
+  p->extApp1 = ApplicationPath(page, 1025);
+  p->extApp2 = ApplicationPath(page, 1026);
   return true;
 }

@@ -33,6 +33,20 @@ void LoadHistory(QComboBox* combo, std::u16string_view valueName) {
   combo->setCurrentIndex(0);
 }
 
+void ShowHistoryInHostForm(QComboBox* combo) {
+  if (!combo) return;
+  for (int i = 0; i < combo->count(); ++i)
+    combo->setItemText(i, ToHostForm(FromQ(combo->itemText(i))));
+  if (combo->isEditable() && combo->currentIndex() >= 0)
+    combo->setEditText(combo->itemText(combo->currentIndex()));
+}
+
+HistoryList HostFormComboToHistory(const QComboBox* combo) {
+  HistoryList list = ComboToHistory(combo);
+  for (std::u16string& entry : list.entries) entry = FromHostForm(ToQ(entry));
+  return list;
+}
+
 bool SaveHistory(const QComboBox* combo, std::u16string_view valueName, std::u16string_view newText,
                  int limit) {
   return SaveHistory(ComboToHistory(combo), valueName, newText, limit);

@@ -11,6 +11,10 @@ class QComboBox;
 
 // The box's entries and current index as a HistoryList.
 HistoryList ComboToHistory(const QComboBox* combo);
+// A box of paths shows them in the host's form ("/home/ann"); its
+// history keeps the program's form. These turn every entry between the two.
+void ShowHistoryInHostForm(QComboBox* combo);
+HistoryList HostFormComboToHistory(const QComboBox* combo);
 // Appends every stored string of the value to the box in order and selects
 // entry 0 (the newest), so an editable box shows it as its text; a missing
 // value leaves the box as it is. The box's completer is made case-sensitive,

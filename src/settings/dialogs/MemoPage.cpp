@@ -56,8 +56,11 @@ void MemoPage::OnInit(QWidget* page) {
   Property* p = GetProperty();
   LimitEditText(page, 1002, kRootTextLength);
   if (auto* combo = DialogItemAs<QComboBox>(page, 1002)) {
+    // The folders are shown as the host writes them; the settings keep
+    // the program's form.
     LoadHistory(combo, kTopDirHistory);
-    if (combo->currentText().isEmpty()) combo->setEditText(ToQ(p->topDir));
+    ShowHistoryInHostForm(combo);
+    if (combo->currentText().isEmpty()) combo->setEditText(ToHostForm(p->topDir));
   }
   SetChecked(page, 1024, p->keepTitle == 0);
   SetChecked(page, 1043, p->openReadOnly != 0);
@@ -67,9 +70,9 @@ int MemoPage::OnCommand(QWidget* page, int controlId, int notifyCode) {
   if (controlId != 1003 || notifyCode != kNotifyClicked) return 0;
   FileChooser chooser;
   auto* combo = DialogItemAs<QComboBox>(page, 1002);
-  const std::u16string current = combo ? FromQ(combo->currentText()) : std::u16string();
+  const std::u16string current = combo ? FromHostForm(combo->currentText()) : std::u16string();
   if (chooser.Run(page, Msg(kMsgChooseFolder), {}, current) == IDOK) {
-    if (combo) combo->setEditText(ToQ(chooser.GetResult()));
+    if (combo) combo->setEditText(ToHostForm(chooser.GetResult()));
   }
   return 0;
 }
@@ -80,7 +83,7 @@ bool MemoPage::OnApply(QWidget* page) {
   if (!combo) return false;
   p->keepTitle = Checked(page, 1024) ? 0 : 1;
 
-  std::u16string text = Cut(combo->currentText(), kRootTextLength);
+  std::u16string text = FromHostForm(ToQ(Cut(combo->currentText(), kRootTextLength)));
   const std::size_t start = text.find_first_not_of(u" \t");
   text.erase(0, start == std::u16string::npos ? text.size() : start);
   if (text.empty()) {
@@ -107,7 +110,7 @@ bool MemoPage::OnApply(QWidget* page) {
     }
   }
   // A history that cannot be written costs the user nothing but the entry.
-  (void)SaveHistory(combo, kTopDirHistory, text, kTopDirHistoryLimit);
+  (void)SaveHistory(HostFormComboToHistory(combo), kTopDirHistory, text, kTopDirHistoryLimit);
   p->openReadOnly = Flag(page, 1043);
   p->topDir = std::move(text);
   return true;

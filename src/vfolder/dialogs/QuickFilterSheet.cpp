@@ -32,7 +32,9 @@ QuickFilterPage::QuickFilterPage(QuickFilterRequest* request)
 
 void QuickFilterPage::OnInit(QWidget* page) {
   SetDialogTexts(page, -1, kTexts);
-  SetDialogItemText(page, kFolderId, u"folder:\\" + request_->folder);
+  // The folder as the host writes it ("folder:/Work/").
+  SetDialogItemText(page, kFolderId,
+                    u"folder:" + FromQ(ToHostForm(u"\\" + request_->folder)));
   if (auto* combo = DialogItemAs<QComboBox>(page, kPatternId)) {
     LoadHistory(combo, kSearchHistoryValue);
     combo->setFocus();
