@@ -8,7 +8,9 @@ set of notes it lists, and the sets must agree.
         -- NAME1 CMD1... --- NAME2 CMD2... [--- ...]
 
 Each command's output lines are turned into note paths by removing the
-first --strip prefix that matches; "sh -c" commands are fine. A command
+first --strip prefix that matches (with --last-field, only what follows a
+line's last tab is kept first, so that a listing's other columns need no
+pipeline of their own inside the timed command); "sh -c" commands are fine. A command
 that fails, or output that differs, ends the comparison with status 1.
 """
 import os
@@ -40,11 +42,13 @@ def run_measured(command):
     return elapsed, peak, out
 
 
-def notes(output, strips):
+def notes(output, strips, last_field=False):
     found = set()
     for line in output.decode("utf-8", errors="replace").splitlines():
         if not line:
             continue
+        if last_field:
+            line = line.rsplit("\t", 1)[-1]
         for prefix in strips:
             if line.startswith(prefix):
                 line = line[len(prefix):]
@@ -55,12 +59,14 @@ def notes(output, strips):
 
 def main():
     args = sys.argv[1:]
-    runs, label, strips = 11, "comparison", []
+    runs, label, strips, last_field = 11, "comparison", [], False
     while args and args[0] != "--":
         if args[0] == "--runs":
             runs = int(args[1]); args = args[2:]
         elif args[0] == "--label":
             label = args[1]; args = args[2:]
+        elif args[0] == "--last-field":
+            last_field = True; args = args[1:]
         elif args[0] == "--strip":
             strips.append(args[1]); args = args[2:]
         else:
@@ -81,7 +87,7 @@ def main():
     sets = []
     for command in commands:
         _, _, out = run_measured(command)
-        sets.append(notes(out, strips))
+        sets.append(notes(out, strips, last_field))
     for name, found in zip(names[1:], sets[1:]):
         if found != sets[0]:
             only_ours = sorted(sets[0] - found)[:5]

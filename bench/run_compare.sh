@@ -90,8 +90,11 @@ for i in range(n):
         out.write(b"Note %06d\r\nbody\r\n" % i)
 PY
   fi
-  "${compare[@]}" --label "list one folder $n" --strip "" -- \
-    nerlo sh -c "'$cli' --root '$flat' list Big | cut -f3 | sed 's|.*/||'" --- \
+  # The listing's third column is the location: only its name is compared,
+  # outside the timed command (a cut | sed pipeline cost as much as the
+  # listing itself).
+  "${compare[@]}" --label "list one folder $n" --last-field --strip "nerlo://default/Big/" -- \
+    nerlo "$cli" --root "$flat" list Big --- \
     ls ls "$flat/Big" | tee -a "$results.log"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
