@@ -173,14 +173,6 @@ bool TreeViewFileItem::ChangeEncryption(MemoManager* manager, MemoSelectView* vi
   return true;
 }
 
-bool TreeViewFileItem::Encrypt(MemoManager* manager, MemoSelectView* view) {
-  return ChangeEncryption(manager, view, true);
-}
-
-bool TreeViewFileItem::Decrypt(MemoManager* manager, MemoSelectView* view) {
-  return ChangeEncryption(manager, view, false);
-}
-
 bool TreeViewFileItem::ExternalOpen(MemoManager* manager, MemoSelectView* view, int kind) {
   (void)manager, (void)view;
   std::u16string path;

@@ -22,8 +22,6 @@ class TreeViewFileItem : public TreeViewItem {
   [[nodiscard]] bool Rename(MemoManager* manager, MemoSelectView* view,
                             std::u16string_view newName) override;
   [[nodiscard]] bool Delete(MemoManager* manager, MemoSelectView* view) override;
-  [[nodiscard]] bool Encrypt(MemoManager* manager, MemoSelectView* view) override;
-  [[nodiscard]] bool Decrypt(MemoManager* manager, MemoSelectView* view) override;
   [[nodiscard]] bool ExternalOpen(MemoManager* manager, MemoSelectView* view, int kind) override;
   int GetSortOrder() const override { return 1; }
   int GetIcon(MemoSelectView* view, unsigned state) const override;
@@ -35,7 +33,8 @@ class TreeViewFileItem : public TreeViewItem {
   // Copies the note to the paste target and inserts the copy's node; the
   // copy's location in `copied`.
   [[nodiscard]] bool CopyTo(MemoSelectView* view, NoteURI& copied);
-  [[nodiscard]] bool ChangeEncryption(MemoManager* manager, MemoSelectView* view, bool encrypt);
+  [[nodiscard]] bool ChangeEncryption(MemoManager* manager, MemoSelectView* view,
+                                      bool encrypt) override;
 
   NoteURI location_;
   bool isEncrypted_ = false;

@@ -186,14 +186,6 @@ bool TreeViewFolderItem::ChangeEncryption(MemoManager* manager, MemoSelectView* 
   return false;
 }
 
-bool TreeViewFolderItem::Encrypt(MemoManager* manager, MemoSelectView* view) {
-  return ChangeEncryption(manager, view, true);
-}
-
-bool TreeViewFolderItem::Decrypt(MemoManager* manager, MemoSelectView* view) {
-  return ChangeEncryption(manager, view, false);
-}
-
 bool TreeViewFolderItem::ExternalOpen(MemoManager* manager, MemoSelectView* view, int kind) {
   (void)manager;
   if (kind != kOpenByAssociation) return false;

@@ -15,8 +15,6 @@ class TreeViewFolderItem : public TreeViewItem {
   [[nodiscard]] bool Rename(MemoManager* manager, MemoSelectView* view,
                             std::u16string_view newName) override;
   [[nodiscard]] bool Delete(MemoManager* manager, MemoSelectView* view) override;
-  [[nodiscard]] bool Encrypt(MemoManager* manager, MemoSelectView* view) override;
-  [[nodiscard]] bool Decrypt(MemoManager* manager, MemoSelectView* view) override;
   [[nodiscard]] bool ExternalOpen(MemoManager* manager, MemoSelectView* view, int kind) override;
   int GetSortOrder() const override { return 0; }
   int GetIcon(MemoSelectView* view, unsigned state) const override;
@@ -31,6 +29,7 @@ class TreeViewFolderItem : public TreeViewItem {
  private:
   [[nodiscard]] bool CopyOrMove(MemoManager* manager, MemoSelectView* view,
                                 std::u16string& errorText, bool move);
-  [[nodiscard]] bool ChangeEncryption(MemoManager* manager, MemoSelectView* view, bool encrypt);
+  [[nodiscard]] bool ChangeEncryption(MemoManager* manager, MemoSelectView* view,
+                                      bool encrypt) override;
   [[nodiscard]] bool IsNoteRoot() const;
 };

@@ -72,8 +72,15 @@ class TreeViewItem {
                                     std::u16string_view newName) = 0;
   // True: the view deletes the node.
   [[nodiscard]] virtual bool Delete(MemoManager* manager, MemoSelectView* view) = 0;
-  [[nodiscard]] virtual bool Encrypt(MemoManager* manager, MemoSelectView* view) = 0;
-  [[nodiscard]] virtual bool Decrypt(MemoManager* manager, MemoSelectView* view) = 0;
+  [[nodiscard]] bool Encrypt(MemoManager* manager, MemoSelectView* view) {
+    return ChangeEncryption(manager, view, true);
+  }
+  [[nodiscard]] bool Decrypt(MemoManager* manager, MemoSelectView* view) {
+    return ChangeEncryption(manager, view, false);
+  }
+  // Encrypt and Decrypt: the note, or the notes below the folder.
+  [[nodiscard]] virtual bool ChangeEncryption(MemoManager* manager, MemoSelectView* view,
+                                              bool encrypt) = 0;
   [[nodiscard]] virtual bool ExternalOpen(MemoManager* manager, MemoSelectView* view, int kind) = 0;
   // 0 for folders and virtual folders, 1 for notes.
   virtual int GetSortOrder() const = 0;
