@@ -3,36 +3,34 @@
 #include "foundation/DiskFile.h"
 #include "platform/Win32.h"
 
+namespace {
+
+// The characters an attribute value writes as references. A reader turns a
+// literal tab or line break in an attribute value into a space; a character
+// reference keeps it.
+struct XmlEntity {
+  char16_t c;
+  std::u16string_view text;
+};
+constexpr XmlEntity kXmlEntities[] = {
+    {u'&', u"&amp;"}, {u'<', u"&lt;"},   {u'>', u"&gt;"},   {u'"', u"&quot;"},
+    {u'\t', u"&#9;"}, {u'\n', u"&#10;"}, {u'\r', u"&#13;"},
+};
+
+}  // namespace
+
 std::u16string EscapeXmlValue(std::u16string_view value) {
   std::u16string out;
   out.reserve(value.size());
   for (char16_t c : value) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      // A reader turns a literal tab or line break in an attribute value
-      // into a space; a character reference keeps it.
-      case u'\t':
-        out += u"&#9;";
-        break;
-      case u'\n':
-        out += u"&#10;";
-        break;
-      case u'\r':
-        out += u"&#13;";
-        break;
-      default:
-        out += c;
+    const XmlEntity* entity = nullptr;
+    for (const XmlEntity& e : kXmlEntities) {
+      if (e.c == c) entity = &e;
+    }
+    if (entity) {
+      out += entity->text;
+    } else {
+      out += c;
     }
   }
   return out;
