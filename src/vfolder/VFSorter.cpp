@@ -18,25 +18,22 @@ constexpr std::u16string_view kKeywords[] = {
 // -1, 0 or +1, comparing unsigned 64-bit keys.
 int Compare64(std::uint64_t a, std::uint64_t b) { return a == b ? 0 : (a < b ? -1 : 1); }
 
-// The comparison of the kind as a three-way result on two items.
+// The comparison of the kind as a three-way result on two items. Each key's
+// descending kind follows its ascending one and compares the items the other
+// way round.
 int CompareItems(int kind, const VFNoteItem& a, const VFNoteItem& b) {
-  switch (kind) {
+  const bool descending = kind % 2 == 0;
+  const VFNoteItem& first = descending ? b : a;
+  const VFNoteItem& second = descending ? a : b;
+  switch (descending ? kind - 1 : kind) {
     case kSortFileNameAsc:
-      return WcsICmp(a.title, b.title);
-    case kSortFileNameDsc:
-      return WcsICmp(b.title, a.title);
+      return WcsICmp(first.title, second.title);
     case kSortLastUpdateAsc:
-      return Compare64(a.lastWriteTime, b.lastWriteTime);
-    case kSortLastUpdateDsc:
-      return Compare64(b.lastWriteTime, a.lastWriteTime);
+      return Compare64(first.lastWriteTime, second.lastWriteTime);
     case kSortCreateDateAsc:
-      return Compare64(a.creationTime, b.creationTime);
-    case kSortCreateDateDsc:
-      return Compare64(b.creationTime, a.creationTime);
+      return Compare64(first.creationTime, second.creationTime);
     case kSortFileSizeAsc:
-      return Compare64(a.size, b.size);
-    case kSortFileSizeDsc:
-      return Compare64(b.size, a.size);
+      return Compare64(first.size, second.size);
     default:
       return 0;
   }
