@@ -63,6 +63,7 @@ class FilterSheetTest : public QObject {
   void doubleTapEditsTheStage();
   void sourceLeavingTheRootIsRefused_data();
   void sourceLeavingTheRootIsRefused();
+  void longConditionsShownWhole();
 
  private:
   std::unique_ptr<VFDialogWorld> w_;
@@ -299,6 +300,28 @@ void FilterSheetTest::sourceLeavingTheRootIsRefused() {
   QCOMPARE(RunFilterSettingsSheet(definition, &w_->passwords, nullptr), 1);
   QVERIFY(stayedOpen);
   QCOMPARE(DescribeChain(definition.head.get()), std::string("src(Work\\Sub) > end"));
+  DestroyDefinition(definition);
+}
+
+// A condition longer than a fixed column: the stage list's columns take
+// the width of their rows and the page grows to show them whole.
+void FilterSheetTest::longConditionsShownWhole() {
+  auto* grep = new VFPatternFilter;
+  QVERIFY(grep->Init(u"Besprechung|Jahresplanung|Haushaltsentwurf|Projektgruppe", false, false,
+                     false, false, &w_->passwords));
+  VFDefinition definition = MakeDefinition(u"Work", {grep});
+  QString cut = QStringLiteral("<no sheet>");
+  WhenModal([&](QDialog* sheet) {
+    auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("sheetTabs"));
+    tabs->setCurrentIndex(1);
+    QTreeWidget* list = Stages(sheet);
+    QTRY_VERIFY(list->isVisible());
+    QTRY_VERIFY2(CutColumns(list).isEmpty(), qPrintable(CutColumns(list)));
+    cut = CutColumns(list);
+    ClickCancel(sheet);
+  });
+  QCOMPARE(RunFilterSettingsSheet(definition, &w_->passwords, nullptr), 2);
+  QCOMPARE(cut, QString());
   DestroyDefinition(definition);
 }
 
