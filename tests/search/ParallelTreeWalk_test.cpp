@@ -179,14 +179,24 @@ TEST_P(ParallelTreeWalkTest, SameAnswersInTheSameOrderAsOneThread) {
 // Cancel while the workers read: the walk ends cancelled at a note it
 // reached, no later than where the workers stopped, and the workers stop
 // long before the tree's end.
+//
+// Cancel comes at the fifth note read, but not before the first note in walk
+// order has been begun: the workers read in no fixed order, and on a busy
+// machine a worker holding later notes can read five of them before the one
+// holding the first has begun any. A walk cancelled then rightly reaches no
+// note at all, which is not what this test looks at.
 TEST_P(ParallelTreeWalkTest, CancelStopsTheWorkersPromptly) {
   Prepare(false);
   std::string error;
   ASSERT_TRUE(engine_.Prepare(u"not in any note", true, error));
   std::atomic<bool> cancel{false};
   std::atomic<int> read{0};
-  SetTreeWalkNoteHookForTesting([&](std::u16string_view) {
-    if (++read == 5) cancel = true;
+  std::atomic<bool> firstBegun{false};
+  static constexpr std::u16string_view kFirstInWalkOrder = u"\\A\\x\\n27.txt";
+  SetTreeWalkNoteHookForTesting([&](std::u16string_view path) {
+    const int n = ++read;
+    if (path.ends_with(kFirstInWalkOrder)) firstBegun = true;
+    if (n >= 5 && firstBegun) cancel = true;
   });
   TreeWalkOutcome outcome = Walk(u"", true, false, false, &cancel);
   SetTreeWalkNoteHookForTesting(nullptr);
