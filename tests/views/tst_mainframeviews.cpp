@@ -45,6 +45,18 @@ class MainFrameViewsTest : public QObject {
       return p.Save();
     }
   };
+  // The frame's tree and editor, and the tree's "Diary" node (null members
+  // when one is missing).
+  struct DiaryPanes {
+    MemoSelectView* tree;
+    SimpleEditor* editor;
+    TreeNode diary;
+  };
+  static DiaryPanes FindDiaryPanes(MainFrame& frame) {
+    MemoSelectView* tree = frame.GetSelectView();
+    return {tree, dynamic_cast<SimpleEditor*>(frame.GetDetailsView()),
+            tree ? ViewsWorld::Child(tree->GetNoteRoot(), "Diary") : TreeNode{}};
+  }
   static bool ShowFrame(MainFrame& frame, QSize size) {
     frame.resize(size);
     if (!frame.Create()) return false;
@@ -99,10 +111,8 @@ void MainFrameViewsTest::noteLifeInTheFrame() {
     passwords.pop_front();
     return IDOK;
   });
-  MemoSelectView* tree = frame.GetSelectView();
-  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  auto [tree, editor, diary] = FindDiaryPanes(frame);
   QVERIFY(tree && editor);
-  TreeNode diary = ViewsWorld::Child(tree->GetNoteRoot(), "Diary");
   QVERIFY(diary);
 
   // A new note in the selected folder: Ctrl+N, type, Escape, answer Yes.
@@ -173,10 +183,8 @@ void MainFrameViewsTest::encryptedPreviewClearedOnTimeout() {
     password.assign(u"pw", 2);
     return IDOK;
   });
-  MemoSelectView* tree = frame.GetSelectView();
-  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  auto [tree, editor, diary] = FindDiaryPanes(frame);
   QVERIFY(tree && editor);
-  TreeNode diary = ViewsWorld::Child(tree->GetNoteRoot(), "Diary");
   QVERIFY(diary);
   tree->expandItem(diary);
   tree->setCurrentItem(ViewsWorld::Child(diary, "Secret"));
@@ -220,10 +228,8 @@ void MainFrameViewsTest::previewEditsKept() {
   AppEventHook hook(&frame);
   QVERIFY(ShowFrame(frame, QSize(640, 480)));
   QWindow* window = frame.windowHandle();
-  MemoSelectView* tree = frame.GetSelectView();
-  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  auto [tree, editor, diary] = FindDiaryPanes(frame);
   QVERIFY(tree && editor);
-  TreeNode diary = ViewsWorld::Child(tree->GetNoteRoot(), "Diary");
   QVERIFY(diary);
   tree->expandItem(diary);
   tree->setCurrentItem(diary);
@@ -287,10 +293,8 @@ void MainFrameViewsTest::bigNotePreviewWaitsForRest() {
   AppEventHook hook(&frame);
   QVERIFY(ShowFrame(frame, QSize(640, 480)));
   QWindow* window = frame.windowHandle();
-  MemoSelectView* tree = frame.GetSelectView();
-  auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
+  auto [tree, editor, diary] = FindDiaryPanes(frame);
   QVERIFY(tree && editor);
-  TreeNode diary = ViewsWorld::Child(tree->GetNoteRoot(), "Diary");
   QVERIFY(diary);
   tree->expandItem(diary);
   tree->setCurrentItem(diary);
