@@ -12,11 +12,12 @@
 #include <memory>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
 #include "foundation/SecureBuffer.h"
 
 class BlowfishCbc;
 
-class CryptManager {
+class CryptManager : NonCopyable {
  public:
   static constexpr std::size_t kBlockSize = 8;
   static constexpr std::size_t kKeySize = 16;
@@ -25,8 +26,6 @@ class CryptManager {
 
   CryptManager();
   ~CryptManager();
-  CryptManager(const CryptManager&) = delete;
-  CryptManager& operator=(const CryptManager&) = delete;
 
   // Seeds rand() from the clock (low 32 bits of the UTC FILETIME) and sets
   // the key to MD5 of the password bytes (no terminator). True unless the

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/NonCopyable.h"
+
 // Initialises the library once per process (thread-safe). False with
 // ERROR_INVALID_FUNCTION when the installed library is too old to run.
 [[nodiscard]] bool GcryptReady();
@@ -17,12 +19,9 @@ constexpr std::size_t kMd5Size = 16;
 // Unpredictable bytes from the library's generator.
 [[nodiscard]] bool RandomBytes(void* out, std::size_t n);
 
-class BlowfishEcb {
+class BlowfishEcb : NonCopyable {
  public:
-  BlowfishEcb() = default;
   ~BlowfishEcb();
-  BlowfishEcb(const BlowfishEcb&) = delete;
-  BlowfishEcb& operator=(const BlowfishEcb&) = delete;
 
   // Opens the cipher and runs the key set-up; false (last error set) when
   // either fails.
@@ -41,14 +40,11 @@ class BlowfishEcb {
 // Blowfish in CBC mode: the chaining register starts from the vector given
 // to SetKey and carries on from call to call, so a buffer may be passed in
 // pieces. No padding: every call takes whole blocks.
-class BlowfishCbc {
+class BlowfishCbc : NonCopyable {
  public:
   static constexpr std::size_t kBlock = 8;
 
-  BlowfishCbc() = default;
   ~BlowfishCbc();
-  BlowfishCbc(const BlowfishCbc&) = delete;
-  BlowfishCbc& operator=(const BlowfishCbc&) = delete;
 
   // Opens the cipher, runs the key set-up and loads the 8-byte vector; false
   // (last error set) when a step fails.
@@ -66,12 +62,9 @@ class BlowfishCbc {
 };
 
 // MD5 fed in pieces, for a digest taken while the data is still arriving.
-class Md5Stream {
+class Md5Stream : NonCopyable {
  public:
-  Md5Stream() = default;
   ~Md5Stream();
-  Md5Stream(const Md5Stream&) = delete;
-  Md5Stream& operator=(const Md5Stream&) = delete;
 
   [[nodiscard]] bool Begin();
   void Write(const void* data, std::size_t n);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/NonCopyable.h"
 #include "foundation/SecureBuffer.h"
 #include "platform/Win32.h"
 
@@ -44,12 +45,10 @@ using PasswordPrompt = std::function<int(bool confirm, SecureText& password)>;
 // folder's path relative to the root, "\" separators). Operations that
 // reach many notes (a search across the tree, a folder's encryption) set
 // one, so that the user knows which note asks.
-class PasswordSubject {
+class PasswordSubject : NonCopyable {
  public:
   explicit PasswordSubject(std::u16string_view what);
   ~PasswordSubject();
-  PasswordSubject(const PasswordSubject&) = delete;
-  PasswordSubject& operator=(const PasswordSubject&) = delete;
 
   // The innermost subject of the calling thread; empty when none.
   static std::u16string_view Current();
@@ -59,17 +58,14 @@ class PasswordSubject {
   const PasswordSubject* outer_;
 };
 
-class PasswordManager {
+class PasswordManager : NonCopyable {
  public:
   static constexpr int kTimerId = 104;
   static constexpr unsigned kTimerPeriodMs = 60000;
   static constexpr std::size_t kFingerprintSize = 33;
   static constexpr int kFingerprintRounds = 64;
 
-  PasswordManager() = default;
   ~PasswordManager();
-  PasswordManager(const PasswordManager&) = delete;
-  PasswordManager& operator=(const PasswordManager&) = delete;
 
   // Stores the owner (may be null: then a time-out forgets the password
   // directly and no timer runs); the last activity becomes now.

@@ -6,18 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
 #include "platform/Win32.h"
 
-class DirectoryScanner {
+class DirectoryScanner : NonCopyable {
  public:
   // Flag bits for Init.
   static constexpr DWORD kSkipSubfolders = 1;  // do not enter subfolders
   static constexpr DWORD kSkipFiles = 2;       // do not visit files
 
-  DirectoryScanner() = default;
   virtual ~DirectoryScanner() = default;
-  DirectoryScanner(const DirectoryScanner&) = delete;
-  DirectoryScanner& operator=(const DirectoryScanner&) = delete;
 
   // The folder to walk: trailing "\" characters are dropped and one "\"
   // appended, so "\a\b", "\a\b\" and "\a\b\\" walk the same folder.

@@ -4,14 +4,12 @@
 
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
 #include "platform/Win32.h"
 
-class DiskFile {
+class DiskFile : NonCopyable {
  public:
-  DiskFile() = default;
   ~DiskFile() { Close(); }
-  DiskFile(const DiskFile&) = delete;
-  DiskFile& operator=(const DiskFile&) = delete;
 
   // CreateFileW, then the size is found by seeking to the end and the
   // position set back to the start. False (and closed) when the file cannot

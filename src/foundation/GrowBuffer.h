@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <type_traits>
 
-class GrowBuffer {
+#include "foundation/NonCopyable.h"
+
+class GrowBuffer : NonCopyable {
  public:
   GrowBuffer() = default;
   ~GrowBuffer() { Free(); }
-  GrowBuffer(const GrowBuffer&) = delete;
-  GrowBuffer& operator=(const GrowBuffer&) = delete;
   GrowBuffer(GrowBuffer&& other) noexcept;
   GrowBuffer& operator=(GrowBuffer&& other) noexcept;
 

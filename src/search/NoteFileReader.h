@@ -11,12 +11,11 @@
 #include <string_view>
 #include <vector>
 
-class NoteFileReader {
+#include "foundation/NonCopyable.h"
+
+class NoteFileReader : NonCopyable {
  public:
-  NoteFileReader() = default;
   ~NoteFileReader();
-  NoteFileReader(const NoteFileReader&) = delete;
-  NoteFileReader& operator=(const NoteFileReader&) = delete;
 
   // The whole file at `fullPath` (inside form). False with the last error
   // set (ERROR_FILE_NOT_FOUND for a file that has gone, ...). The bytes stay

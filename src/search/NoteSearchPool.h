@@ -27,12 +27,13 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/NonCopyable.h"
 #include "foundation/SecureBuffer.h"
 #include "platform/Win32.h"
 #include "search/SearchEngine.h"
 #include "store/MemoNote.h"
 
-class NoteSearchPool {
+class NoteSearchPool : NonCopyable {
  public:
   // Called with a note's full path on the thread that is about to read it.
   using ReadHook = std::function<void(std::u16string_view fullPath)>;
@@ -47,8 +48,6 @@ class NoteSearchPool {
   NoteSearchPool(SearchEngine& engine, unsigned workers, ReadHook hook = nullptr);
   // Stops the workers (each finishes the note in hand) and waits for them.
   ~NoteSearchPool();
-  NoteSearchPool(const NoteSearchPool&) = delete;
-  NoteSearchPool& operator=(const NoteSearchPool&) = delete;
 
   unsigned Workers() const { return static_cast<unsigned>(threads_.size()); }
 

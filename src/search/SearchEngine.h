@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
+
 class MemoNote;
 class NoteFileReader;
 class PasswordManager;
@@ -43,12 +45,10 @@ enum class MatchStatus {
   kFailed,
 };
 
-class SearchEngine {
+class SearchEngine : NonCopyable {
  public:
   SearchEngine();
   ~SearchEngine();
-  SearchEngine(const SearchEngine&) = delete;
-  SearchEngine& operator=(const SearchEngine&) = delete;
 
   // Stores the options; `passwordManager` is borrowed and may be null (then
   // encrypted notes cannot be read).

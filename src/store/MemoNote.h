@@ -8,16 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
 #include "foundation/SecureBuffer.h"
 
 class NoteURI;
 class PasswordManager;
 
-class MemoNote {
+class MemoNote : NonCopyable {
  public:
-  MemoNote() = default;
-  MemoNote(const MemoNote&) = delete;
-  MemoNote& operator=(const MemoNote&) = delete;
   virtual ~MemoNote();
 
   // A new, empty note object of the same class.

@@ -6,14 +6,12 @@
 #include <chrono>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
 #include "platform/Win32.h"
 
-class NoteFileLock {
+class NoteFileLock : NonCopyable {
  public:
-  NoteFileLock() = default;
   ~NoteFileLock() { Release(); }
-  NoteFileLock(const NoteFileLock&) = delete;
-  NoteFileLock& operator=(const NoteFileLock&) = delete;
 
   // Waits (at most about ten seconds) for the lock on the file at
   // `fullPath`. A missing file is no failure: there is nothing to lock and

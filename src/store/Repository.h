@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
 #include "store/RepositoryImpl.h"
 #include "store/RepositoryOptions.h"
 
@@ -14,13 +15,9 @@ class NoteURI;
 class PasswordManager;
 struct URIOption;
 
-class Repository {
+class Repository : NonCopyable {
  public:
   static Repository& Instance();
-
-  Repository() = default;
-  Repository(const Repository&) = delete;
-  Repository& operator=(const Repository&) = delete;
 
   // Copies the options and sets up the implementation over `root` (no
   // trailing "\"). `pm` is the password manager used for encrypted notes;

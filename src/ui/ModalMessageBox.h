@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "foundation/MessageBox.h"
+#include "foundation/NonCopyable.h"
 
 class QWidget;
 
@@ -16,12 +17,10 @@ bool SetModalFlag(bool on);
 
 // Raises the modal flag for its lifetime and restores the old value, so that
 // nested boxes keep it set.
-class ModalScope {
+class ModalScope : NonCopyable {
  public:
   ModalScope() : old_(SetModalFlag(true)) {}
   ~ModalScope() { SetModalFlag(old_); }
-  ModalScope(const ModalScope&) = delete;
-  ModalScope& operator=(const ModalScope&) = delete;
 
  private:
   bool old_;

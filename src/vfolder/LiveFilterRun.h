@@ -11,17 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/NonCopyable.h"
 #include "vfolder/VFStream.h"
 
 class PasswordManager;
 class VFCollector;
 
-class LiveFilterRun {
+class LiveFilterRun : NonCopyable {
  public:
-  LiveFilterRun() = default;
   ~LiveFilterRun();
-  LiveFilterRun(const LiveFilterRun&) = delete;
-  LiveFilterRun& operator=(const LiveFilterRun&) = delete;
 
   // The words of a typed text: the pieces between white space.
   static std::vector<std::u16string> Words(std::u16string_view text);

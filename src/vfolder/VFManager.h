@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/NonCopyable.h"
 #include "vfolder/VFDefinition.h"
 
 class PasswordManager;
 
-class VFManager {
+class VFManager : NonCopyable {
  public:
-  VFManager() = default;
   ~VFManager();
-  VFManager(const VFManager&) = delete;
-  VFManager& operator=(const VFManager&) = delete;
 
   // Counter 0, no definitions; the password manager goes to the pattern
   // stages made here and read from the file (borrowed).

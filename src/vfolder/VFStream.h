@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/NonCopyable.h"
 #include "vfolder/VFNoteItem.h"
 
 class DiskFile;
@@ -20,11 +21,8 @@ struct VFChainDeleter {
 };
 using VFChainPtr = std::unique_ptr<VFStream, VFChainDeleter>;
 
-class VFStream {
+class VFStream : NonCopyable {
  public:
-  VFStream() = default;
-  VFStream(const VFStream&) = delete;
-  VFStream& operator=(const VFStream&) = delete;
   // Destroys the stage's own data, never the downstream stages.
   virtual ~VFStream();
 

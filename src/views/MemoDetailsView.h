@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
 #include "foundation/SecureBuffer.h"
 #include "views/MemoDetailsViewCallback.h"
 
@@ -19,11 +20,8 @@ class MemoManager;
 class QFont;
 class QWidget;
 
-class MemoDetailsView {
+class MemoDetailsView : NonCopyable {
  public:
-  MemoDetailsView() = default;
-  MemoDetailsView(const MemoDetailsView&) = delete;
-  MemoDetailsView& operator=(const MemoDetailsView&) = delete;
   // Deletes the callback object.
   virtual ~MemoDetailsView();
 

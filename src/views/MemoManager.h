@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
 #include "platform/Win32.h"
 
 class MemoDetailsView;
@@ -29,12 +30,10 @@ class SearchEngine;
 class TreeViewItem;
 class ViewHost;
 
-class MemoManager {
+class MemoManager : NonCopyable {
  public:
   MemoManager();
   ~MemoManager();
-  MemoManager(const MemoManager&) = delete;
-  MemoManager& operator=(const MemoManager&) = delete;
 
   // All borrowed.
   void Init(ViewHost* host, MemoDetailsView* details, MemoSelectView* select,

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
+
 class MemoManager;
 class MemoSelectView;
 class NoteURI;
@@ -52,11 +54,9 @@ constexpr int kOpenByAssociation = 0;  // a folder: open by the file explorer
 constexpr int kOpenByExtApp1 = 1;
 constexpr int kOpenByExtApp2 = 2;
 
-class TreeViewItem {
+class TreeViewItem : NonCopyable {
  public:
   explicit TreeViewItem(bool container) : isContainer_(container) {}
-  TreeViewItem(const TreeViewItem&) = delete;
-  TreeViewItem& operator=(const TreeViewItem&) = delete;
   virtual ~TreeViewItem() = default;
 
   // The base allows New memo, New folder, Cut, Copy and Paste.

@@ -33,6 +33,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/NonCopyable.h"
+
 class Property;
 
 // Builds a page template's controls onto the page widget (a uic setupUi call).
@@ -50,7 +52,7 @@ bool RegisterPageTemplate(int id, PageTemplate setup);
     QObject::connect(w, &QObject::destroyed, [ui] { delete ui; });                    \
   })
 
-class PropertyPage {
+class PropertyPage : NonCopyable {
  public:
   // The title is copied from message `titleMessage` (at most 255 characters).
   // `property` may be null for pages that keep no setting.
@@ -58,8 +60,6 @@ class PropertyPage {
   // A title given as text.
   PropertyPage(int templateId, std::u16string_view title, Property* property);
   virtual ~PropertyPage() = default;
-  PropertyPage(const PropertyPage&) = delete;
-  PropertyPage& operator=(const PropertyPage&) = delete;
 
   int TemplateId() const { return templateId_; }
   const std::u16string& Title() const { return title_; }
