@@ -1,6 +1,7 @@
 // list, cat, new, save: reading and writing notes through the note objects
 // and the repository, as the program's tree and editor do.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "CliCommands.h"
@@ -24,28 +25,40 @@ const std::string& OperandOr(const CliSession& session, std::size_t index,
   return index < operands.size() ? operands[index] : fallback;
 }
 
-// The note's bytes in the device code page made into UTF-8 output with CR LF
-// as LF; every copy of the text is wiped.
-void AppendAsOutput(const SecureBytes& bytes, SecureBytes& out) {
-  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string converted;
-  if (GetACP() != CP_UTF8) {
-    std::u16string wide = ConvertToWide(view);
-    converted = ToUtf8(wide);
-    WipeString(wide);
-    view = converted;
-  }
+// CR LF becomes LF in place; the runs between carriage returns move whole.
+void FoldCrLf(SecureBytes& bytes) {
+  std::uint8_t* const data = bytes.data();
   // Note files are far below this; the bound also tells the compiler that
   // the size cannot wrap around.
-  if (view.size() > kMaxOutputBytes) view = view.substr(0, kMaxOutputBytes);
-  out.resize(view.size());
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < view.size(); ++i) {
-    if (view[i] == '\r' && i + 1 < view.size() && view[i + 1] == '\n') continue;
-    out[n++] = static_cast<std::uint8_t>(view[i]);
+  const std::size_t size = std::min(bytes.size(), kMaxOutputBytes);
+  std::size_t read = 0;
+  std::size_t write = 0;
+  while (read < size) {
+    const void* cr = std::memchr(data + read, '\r', size - read);
+    const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - data) : size;
+    if (write != read) std::memmove(data + write, data + read, end - read);
+    write += end - read;
+    read = end;
+    if (read == size) break;
+    // A carriage return stays unless a line feed follows it.
+    if (read + 1 >= size || data[read + 1] != '\n') data[write++] = '\r';
+    ++read;
   }
-  out.resize(n);
-  WipeString(converted);
+  bytes.resize(write);
+}
+
+// The note's bytes in the device code page made into UTF-8 output with CR LF
+// as LF, in place; every copy of the text on the way is wiped.
+void MakeOutput(SecureBytes& bytes) {
+  if (GetACP() != CP_UTF8) {
+    std::u16string wide =
+        ConvertToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::string converted = ToUtf8(wide);
+    WipeString(wide);
+    bytes.assign(reinterpret_cast<const std::uint8_t*>(converted.data()), converted.size());
+    WipeString(converted);
+  }
+  FoldCrLf(bytes);
 }
 
 // Reads a note's text (decrypting it); false after a report.
@@ -98,11 +111,9 @@ int RunCat(CliSession& session) {
   if (!session.Resolve(operand, Want::kNote, target)) return kExitFailed;
   SecureBytes bytes;
   if (!ReadNote(session, target, operand, bytes)) return kExitFailed;
-  SecureBytes out;
-  AppendAsOutput(bytes, out);
-  bytes.clear();
+  MakeOutput(bytes);
   const bool written =
-      WriteOut(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+      WriteOut(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!written) return Fail(u"Can't write the memo to standard output");
   return kExitOk;
 }
@@ -150,8 +161,8 @@ int RunSave(CliSession& session) {
     // "cat | save" without an edit: the note already holds this text, in
     // its own bytes, which the way through UTF-8 output may not give back
     // (mixed line ends, bytes that are not text).
-    SecureBytes shown;
-    AppendAsOutput(current, shown);
+    SecureBytes shown(current);
+    MakeOutput(shown);
     if (shown.size() == input.size() &&
         std::equal(shown.data(), shown.data() + shown.size(), input.data())) {
       WriteName(target.uri.View());

@@ -102,4 +102,26 @@ TEST_F(CliTest, CatWritesTheTextWithHostLineBreaks) {
   EXPECT_EQ(ReadRootFile("Work/line one.txt"), "line one\r\nline two\r\nbare\rcr\n");
 }
 
+// Carriage returns at the ends of the text and in runs: only a CR directly
+// before an LF goes.
+TEST_F(CliTest, CatFoldsOnlyCrBeforeLf) {
+  const struct {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"n\r", "n\r"},
+      {"n\r\r\n", "n\r\n"},
+      {"n\r\n\r\n", "n\n\n"},
+      {"n\n\r", "n\n\r"},
+      {"n\r\rx\r\n\r", "n\r\rx\n\r"},
+      {"plain text without breaks", "plain text without breaks"},
+  };
+  for (const auto& c : cases) {
+    WriteRootFile("n.txt", c.bytes);
+    CliResult r = Run({"cat", "n.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.shown) << c.bytes;
+  }
+}
+
 }  // namespace
