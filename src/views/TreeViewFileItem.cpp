@@ -98,9 +98,11 @@ bool TreeViewFileItem::Rename(MemoManager* manager, MemoSelectView* view,
   if (Repository::Instance().Rename(location_, newName, option)) {
     const bool wasCurrent = manager && manager->IsCurrentNote(location_.View());
     if (option.newUri) SetURI(*option.newUri);
-    // The open note moved with its file: a later save must go to the new name.
+    // The open note moved with its file: a later save must go to the new name,
+    // and the title, which names the note by its file, follows.
     if (wasCurrent && manager->GetDetailsView()) {
       manager->GetDetailsView()->SetLocation(location_.View());
+      if (ViewHost* host = manager->Host()) host->SetTitle(&location_);
     }
     return true;
   }

@@ -236,6 +236,50 @@ class TestUsability : public QObject {
     QVERIFY(fs::exists(fs::path(root_) / "Alpha.txt"));
   }
 
+  // The title names the note shown beside the tree by its file name; a
+  // rename in the tree of that note renames it in the title too, while a
+  // rename of another note leaves the title alone.
+  void renameFollowedByTheTitle_data() {
+    QTest::addColumn<QString>("renamed");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the note shown") << QStringLiteral("Alpha") << QStringLiteral("Groceries");
+    QTest::newRow("another note") << QStringLiteral("Beta") << QStringLiteral("Alpha");
+  }
+  void renameFollowedByTheTitle() {
+    QFETCH(QString, renamed);
+    QFETCH(QString, title);
+    WriteNote("Alpha.txt", "Alpha\r\nmilk\r\n");
+    WriteNote("Beta.txt", "Beta\r\neggs\r\n");
+    MakeFrame(true);
+    TreeNode root = Tree()->GetNoteRoot();
+    Tree()->ExpandNode(root);
+    auto child = [root](const QString& label) -> TreeNode {
+      for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == label) return root->child(i);
+      return nullptr;
+    };
+    QVERIFY(child(QStringLiteral("Alpha")) && child(renamed));
+    // Down from the root to the first note, as a person selects it.
+    Tree()->setFocus();
+    QTest::keyClick(frame_->windowHandle(), Qt::Key_Down);
+    QCOMPARE(Tree()->currentItem(), child(QStringLiteral("Alpha")));
+    QTRY_COMPARE(EditorUri(), Uri("Alpha.txt"));
+    QCOMPARE(frame_->windowTitle(), QStringLiteral("Alpha"));
+
+    // The rename is started on the item without selecting it, so that the
+    // note beside the tree stays the one shown.
+    QVERIFY(Tree()->BeginLabelEdit(child(renamed)));
+    QLineEdit* label = nullptr;
+    QTRY_VERIFY((label = Tree()->findChild<QLineEdit*>()) && label->isVisible());
+    label->selectAll();
+    QTest::keyClicks(label, QStringLiteral("Groceries"));
+    QTest::keyClick(label, Qt::Key_Return);
+    QTRY_VERIFY(fs::exists(fs::path(root_) / "Groceries.txt"));
+    QTRY_VERIFY(child(QStringLiteral("Groceries")));
+    QCOMPARE(EditorUri(), renamed == QStringLiteral("Alpha") ? Uri("Groceries.txt") : Uri("Alpha.txt"));
+    QCOMPARE(frame_->windowTitle(), title);
+  }
+
   // Typing in the tree jumps to the next shown item starting with what was
   // typed; in two panes that note shows beside the tree.
   void typingJumpsInTheTree_data() {
