@@ -34,11 +34,11 @@ void MainFrame::LayoutPanes() {
   const QSize client = client_->size();
   QRect area(QPoint(0, 0), client);
   menuBar_->ShrinkToFreeArea(&area);
-  // A split kept from a larger window (or read from "WinSize2"), past where
-  // any drag in this one could put it, would cover the editor and the
-  // divider with the tree: it is laid out just short of the free area's far
-  // edge instead, so the divider can be seen and dragged. split_ itself is
-  // kept for a larger window again.
+  // A split kept from a larger window (or read from "WinSize2"), or dragged
+  // close to an edge, would leave one pane a sliver or cover the editor and
+  // the divider with the tree: it is laid out so that both panes keep their
+  // minimum and the divider can be seen and dragged. split_ itself is kept
+  // for a larger window again.
   int split = split_;
   if (layout_ == kLayoutTwoPanes) {
     const bool stacked = IsStackedLayout(client);

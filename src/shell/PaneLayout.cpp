@@ -45,7 +45,16 @@ int DividerSplit(int position, int extent) {
   return std::max(kMinSplitMargin, std::min(position, extent - kMinSplitMargin));
 }
 
-int FitSplit(int split, int extent) { return std::min(split, DividerSplit(split, extent)); }
+int PaneMinimum(int extent, int gap) {
+  return std::clamp((extent - gap) / 4, kMinSplitMargin, kMinPaneExtent);
+}
+
+int FitSplit(int split, int extent, int gap) {
+  const int least = PaneMinimum(extent, gap);
+  // The editor's minimum first; where the area has no room for both, the
+  // tree keeps its own.
+  return std::max(least, std::min(split, extent - gap - least));
+}
 
 QSize FirstWindowSize(QSize available, bool portraitOnly) {
   QSize size(480, 640);

@@ -47,11 +47,19 @@ PaneGeometry ComputePaneLayout(QSize client, QRect area, int split, int layout,
 // the menu bar and the divider under it, where it can no longer be grabbed.
 int DividerSplit(int position, int extent);
 
-// The split a layout uses for a kept split (from a drag in a larger window
-// or from "WinSize2") in a free area `extent` high or wide: the same bounds
-// as a drag, so the divider and a strip of the editor always stay inside
-// the area.
-int FitSplit(int split, int extent);
+// The least either pane keeps of a free area `extent` high or wide in
+// two-pane layout: a quarter of what the gap leaves, no more than
+// kMinPaneExtent and no less than a drag's margin (the margin wins in an
+// area too small for two such panes).
+inline constexpr int kMinPaneExtent = 120;
+int PaneMinimum(int extent, int gap = PaneGap());
+
+// The split a layout uses for the split kept (from a drag, in this window or
+// a larger one, or from "WinSize2") in a free area `extent` high or wide:
+// the split itself where it leaves both panes their minimum, else bounded by
+// it, so that neither pane becomes a sliver and the divider stays inside
+// the area. The kept split itself is not changed, for a larger window again.
+int FitSplit(int split, int extent, int gap = PaneGap());
 
 // The size of the first window (no placement kept) on a screen whose
 // available area is `available`: on a landscape screen a landscape window

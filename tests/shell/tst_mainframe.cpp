@@ -5,6 +5,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "foundation/MessageBox.h"
 #include "platform/Win32.h"
 #include "settings/MessageTable.h"
@@ -187,8 +189,8 @@ void MainFrameTest::dividerBounds_data() {
 }
 
 // The divider dropped anywhere stays inside the free area above the menu
-// bar, where it can be grabbed again, and the split kept at exit lays out
-// the same at the next start.
+// bar, where it can be grabbed again, neither pane shrinks below its
+// minimum, and the split kept at exit lays out the same at the next start.
 void MainFrameTest::dividerBounds() {
   QFETCH(QSize, size);
   QFETCH(int, drop);
@@ -211,7 +213,9 @@ void MainFrameTest::dividerBounds() {
   QTest::mouseRelease(client, Qt::LeftButton, {}, at(drop));
   QVERIFY(!frame_->IsDragging());
   QCOMPARE(frame_->Split(), split);
-  QCOMPARE(treeExtent(), split);
+  // Laid out where it leaves both panes their minimum.
+  const int least = PaneMinimum(extent);
+  QCOMPARE(treeExtent(), std::clamp(split, least, extent - PaneGap() - least));
   const QRect& editor = frame_->Geometry().editor;
   QVERIFY(!editor.isEmpty());
   QVERIFY(area.contains(editor));

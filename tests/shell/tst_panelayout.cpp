@@ -109,27 +109,38 @@ void PaneLayoutTest::divider() {
   QCOMPARE(DividerSplit(position, extent), split);
 }
 
-// A kept split is laid out no further than a drag could put it in the free
-// area; a smaller one is kept as it is.
+// A kept split is laid out as it is where it leaves both panes their
+// minimum (a quarter of the free area, 20 to 120 pixels), else bounded by
+// it, so that neither pane is a sliver and the divider stays inside the area.
 void PaneLayoutTest::fitSplit_data() {
   QTest::addColumn<int>("split");
   QTest::addColumn<int>("extent");
+  QTest::addColumn<int>("gap");
   QTest::addColumn<int>("fitted");
-  QTest::newRow("fits") << 160 << 292 << 160;
-  QTest::newRow("at the bound") << 272 << 292 << 272;
-  QTest::newRow("past the free area") << 620 << 610 << 590;
-  QTest::newRow("portrait-only build at 640x480") << 460 << 450 << 430;
-  QTest::newRow("area under 40") << 100 << 30 << 20;
-  QTest::newRow("small split kept") << 10 << 292 << 10;
+  QTest::newRow("fits") << 160 << 292 << 10 << 160;
+  QTest::newRow("at the editor's minimum") << 212 << 292 << 10 << 212;
+  QTest::newRow("at the drag's bound") << 272 << 292 << 10 << 212;
+  QTest::newRow("past the free area") << 620 << 610 << 10 << 480;
+  QTest::newRow("portrait-only build at 640x480") << 460 << 450 << 5 << 334;
+  QTest::newRow("420 wide, split kept from 1000") << 640 << 420 << 10 << 308;
+  QTest::newRow("minimum window") << 160 << 240 << 10 << 160;
+  QTest::newRow("minimum window, split at the edge") << 220 << 240 << 10 << 173;
+  QTest::newRow("large window keeps 120") << 1300 << 1366 << 10 << 1236;
+  QTest::newRow("area under 40") << 100 << 30 << 10 << 20;
+  QTest::newRow("small split") << 10 << 292 << 10 << 70;
 }
 
 void PaneLayoutTest::fitSplit() {
   QFETCH(int, split);
   QFETCH(int, extent);
+  QFETCH(int, gap);
   QFETCH(int, fitted);
-  QCOMPARE(FitSplit(split, extent), fitted);
-  // The divider after it lies inside the area.
-  if (extent >= 2 * kMinSplitMargin) QVERIFY(fitted + PaneGap() <= extent);
+  QCOMPARE(FitSplit(split, extent, gap), fitted);
+  if (extent < 2 * kMinSplitMargin + gap) return;
+  // The divider after it lies inside the area, and neither pane is a sliver.
+  QVERIFY(fitted + gap <= extent);
+  QVERIFY(fitted >= std::min(kMinPaneExtent, (extent - gap) / 4));
+  QVERIFY(extent - gap - fitted >= std::min(kMinPaneExtent, (extent - gap) / 4));
 }
 
 // The first window fits the screen; on a landscape screen it is landscape

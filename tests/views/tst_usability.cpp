@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -178,6 +179,50 @@ class TestUsability : public QObject {
     QVERIFY(frame_->IsDragging());
     QTest::mouseRelease(frame_->Client(), Qt::LeftButton, {}, QPoint(200, 200));
     QCOMPARE(frame_->Split(), 200);
+  }
+
+  // A window made much smaller than the kept split (the tree 640 pixels
+  // wide or high, or the divider dragged to an edge) keeps a usable strip
+  // of both panes, down to the minimum window size, with the divider
+  // between them; a larger window again shows the kept split.
+  void smallWindowKeepsBothPanes_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("placement");
+    QTest::addColumn<int>("least");  // pixels either pane keeps at least
+    const QString wide = QStringLiteral("0,0,0,0,1000,700,640");
+    const QString narrow = QStringLiteral("0,0,0,0,1000,700,20");
+    QTest::newRow("420x360, wide tree") << QSize(420, 360) << wide << 100;
+    QTest::newRow("360x420, wide tree") << QSize(360, 420) << wide << 80;
+    QTest::newRow("420x360, narrow tree") << QSize(420, 360) << narrow << 100;
+    QTest::newRow("minimum window, wide tree") << kMinimumWindowSize << wide << 50;
+    QTest::newRow("minimum window, narrow tree") << kMinimumWindowSize << narrow << 50;
+  }
+  void smallWindowKeepsBothPanes() {
+    QFETCH(QSize, size);
+    QFETCH(QString, placement);
+    QFETCH(int, least);
+    const std::u16string winSize = placement.toStdU16String();
+    MakeFrame(true, QSize(1000, 700), winSize.c_str());
+    const int kept = frame_->Split();
+    frame_->resize(size);
+    QTRY_COMPARE(frame_->size(), size);
+    const PaneGeometry& g = frame_->Geometry();
+    QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+    const int treeExtent = g.stacked ? g.tree.height() : g.tree.width();
+    const int editorExtent = g.stacked ? g.editor.height() : g.editor.width();
+    QVERIFY2(treeExtent >= least, qPrintable(QString::number(treeExtent)));
+    QVERIFY2(editorExtent >= least, qPrintable(QString::number(editorExtent)));
+    QVERIFY(Editor()->IsVisible());
+    QVERIFY(frame_->Client()->rect().contains(g.editor));
+    // The handle lies in the gap between them.
+    auto* divider = frame_->Client()->findChild<QWidget*>(QStringLiteral("divider"));
+    QVERIFY(divider && divider->isVisible());
+    QCOMPARE(divider->geometry(), DividerRect(g, PaneGap()));
+    QCOMPARE(frame_->Split(), kept);
+
+    frame_->resize(1000, 700);
+    QTRY_COMPARE(frame_->Client()->width(), 1000);
+    QCOMPARE(frame_->Geometry().tree.width(), std::max(kept, kMinPaneExtent));
   }
 
   // Every page of the Options sheet leaves OK and Cancel inside the
