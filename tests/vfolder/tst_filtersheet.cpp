@@ -6,6 +6,7 @@
 #include "ChainBuilder.h"
 #include "VFDialogTestSupport.h"
 #include "settings/dialogs/HistoryCombo.h"
+#include "ui/QtStrings.h"
 #include "vfolder/VFCollector.h"
 #include "vfolder/VFCountLimit.h"
 #include "vfolder/VFFolderSource.h"
@@ -63,6 +64,8 @@ class FilterSheetTest : public QObject {
   void doubleTapEditsTheStage();
   void sourceLeavingTheRootIsRefused_data();
   void sourceLeavingTheRootIsRefused();
+  void sourceInHostForm_data();
+  void sourceInHostForm();
   void longConditionsShownWhole();
 
  private:
@@ -232,7 +235,7 @@ void FilterSheetTest::sheetBuildsTheChainFromTheList() {
     auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("sheetTabs"));
     tabs->setCurrentIndex(0);
     auto* folder = DialogItemAs<QLineEdit>(SheetPage(sheet), SourcePage::kFolderId);
-    QCOMPARE(folder->text(), QString());
+    QCOMPARE(folder->text(), w_->hostRoot);
     folder->setText(QStringLiteral("Work"));
     accept ? ClickOk(sheet) : ClickCancel(sheet);
   });
@@ -273,7 +276,8 @@ void FilterSheetTest::doubleTapEditsTheStage() {
 
 void FilterSheetTest::sourceLeavingTheRootIsRefused_data() {
   QTest::addColumn<QString>("typed");
-  for (const char* text : {"..\\nest", "Work\\..\\..\\x", "Work/../..", "/etc"})
+  for (const char* text : {"..\\nest", "Work\\..\\..\\x", "Work/../..", "/etc", "<root>2/Work",
+                           "<root>/Work/../../x", "<root>/.."})
     QTest::newRow(text) << QString::fromLatin1(text);
 }
 
@@ -281,6 +285,9 @@ void FilterSheetTest::sourceLeavingTheRootIsRefused_data() {
 // tells why and the page stays; mended, the sheet is confirmed.
 void FilterSheetTest::sourceLeavingTheRootIsRefused() {
   QFETCH(QString, typed);
+  // "<root>": the root folder as a host path, so "<root>2" is a folder
+  // beside it whose name begins with the root's.
+  typed.replace(QStringLiteral("<root>"), w_->hostRoot);
   VFDefinition definition = MakeDefinition(u"Work", {});
   bool stayedOpen = false;
   WhenModal([&](QDialog* sheet) {
@@ -300,6 +307,63 @@ void FilterSheetTest::sourceLeavingTheRootIsRefused() {
   QCOMPARE(RunFilterSettingsSheet(definition, &w_->passwords, nullptr), 1);
   QVERIFY(stayedOpen);
   QCOMPARE(DescribeChain(definition.head.get()), std::string("src(Work\\Sub) > end"));
+  DestroyDefinition(definition);
+}
+
+void FilterSheetTest::sourceInHostForm_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<QString>("shown");  // after the root's host path
+  QTest::addColumn<QString>("typed");  // null: left as shown; "<root>": the root
+  QTest::addColumn<QString>("result");
+  const QString cafe = QStringLiteral("Caf") + QChar(0xDCE9);  // the byte E9, not UTF-8
+  QTest::newRow("nested folder") << QStringLiteral("Work\\Ideas") << QStringLiteral("/Work/Ideas")
+                                 << QStringLiteral("<root>/Work/Plans/2027")
+                                 << QStringLiteral("Work\\Plans\\2027");
+  QTest::newRow("the root itself") << QString() << QString() << QStringLiteral("<root>/Work")
+                                   << QStringLiteral("Work");
+  QTest::newRow("the root typed") << QStringLiteral("Work") << QStringLiteral("/Work")
+                                  << QStringLiteral("<root>") << QString();
+  QTest::newRow("the root typed with a slash") << QStringLiteral("Work") << QStringLiteral("/Work")
+                                               << QStringLiteral("<root>/") << QString();
+  QTest::newRow("blanks and bytes that are not UTF-8")
+      << QStringLiteral("My Notes\\") + cafe << QStringLiteral("/My Notes/") + cafe
+      << QStringLiteral("<root>/Old Notes/") + cafe + QStringLiteral(" 2")
+      << QStringLiteral("Old Notes\\") + cafe + QStringLiteral(" 2");
+  QTest::newRow("relative folder typed") << QString() << QString() << QStringLiteral("Work/Ideas")
+                                         << QStringLiteral("Work\\Ideas");
+  // Left as shown, the stored form stays exactly as it was.
+  QTest::newRow("round trip, leading backslash")
+      << QStringLiteral("\\Work/Sub\\") << QStringLiteral("/Work/Sub/") << QString()
+      << QStringLiteral("\\Work/Sub\\");
+  QTest::newRow("round trip, bytes that are not UTF-8")
+      << QStringLiteral("My Notes\\") + cafe << QStringLiteral("/My Notes/") + cafe << QString()
+      << QStringLiteral("My Notes\\") + cafe;
+}
+
+// The Source page shows its folder as a host path under the root, takes a
+// host path (or a folder relative to the root) typed there, and keeps the
+// stored form relative to the root.
+void FilterSheetTest::sourceInHostForm() {
+  QFETCH(QString, stored);
+  QFETCH(QString, shown);
+  QFETCH(QString, typed);
+  QFETCH(QString, result);
+  VFDefinition definition = MakeDefinition(FromQ(stored), {});
+  QString onScreen;
+  WhenModal([&](QDialog* sheet) {
+    auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("sheetTabs"));
+    tabs->setCurrentIndex(0);
+    auto* folder = DialogItemAs<QLineEdit>(SheetPage(sheet), SourcePage::kFolderId);
+    onScreen = folder->text();
+    if (!typed.isNull()) folder->setText(QString(typed).replace(QStringLiteral("<root>"), w_->hostRoot));
+    ClickOk(sheet);
+  });
+  QCOMPARE(RunFilterSettingsSheet(definition, &w_->passwords, nullptr), 1);
+  QCOMPARE(onScreen, w_->hostRoot + shown);
+  QVERIFY(w_->boxes.empty());
+  auto* source = dynamic_cast<VFFolderSource*>(definition.head.get());
+  QVERIFY(source);
+  QCOMPARE(ToQ(source->GetFolder()), result);
   DestroyDefinition(definition);
 }
 

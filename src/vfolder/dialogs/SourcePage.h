@@ -15,7 +15,9 @@ class SourcePage : public PropertyPage {
 
  protected:
   void OnInit(QWidget* page) override;
-  // The folder becomes the edit's text, any text (empty: the whole root).
+  // The edit shows the folder as a host path under the root; what is typed
+  // there (such a path, or a folder relative to the root) becomes the folder
+  // in its stored form. A folder outside the root is refused.
   bool OnApply(QWidget* page) override;
 
  private:
