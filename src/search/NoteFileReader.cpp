@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "foundation/SecureBuffer.h"
 #include "platform/Win32.h"
@@ -30,8 +31,18 @@ void NoteFileReader::ReleaseFolder() {
 }
 
 void NoteFileReader::Wipe() {
-  if (used_ > 0) SecureZero(buffer_.data(), used_);
+  if (used_ > 0) SecureZero(buffer_.get(), used_);
   used_ = 0;
+}
+
+void NoteFileReader::Grow(std::size_t size) {
+  auto bigger = std::make_unique_for_overwrite<char[]>(size);
+  if (used_ > 0) {
+    std::memcpy(bigger.get(), buffer_.get(), used_);
+    SecureZero(buffer_.get(), used_);
+  }
+  buffer_ = std::move(bigger);
+  capacity_ = size;
 }
 
 bool NoteFileReader::Read(std::u16string_view fullPath, std::string_view& bytes) {
@@ -73,12 +84,12 @@ bool NoteFileReader::Read(std::u16string_view fullPath, std::string_view& bytes)
     SetLastError(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrnoToWin32(err));
     return false;
   }
-  if (buffer_.size() < kInitialBuffer) buffer_.resize(kInitialBuffer);
+  if (capacity_ < kInitialBuffer) Grow(kInitialBuffer);
   bool ok = true;
   for (;;) {
-    if (used_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    const std::size_t room = buffer_.size() - used_;
-    const ssize_t n = read(fd, buffer_.data() + used_, room);
+    if (used_ == capacity_) Grow(capacity_ * 2);
+    const std::size_t room = capacity_ - used_;
+    const ssize_t n = read(fd, buffer_.get() + used_, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -96,6 +107,6 @@ bool NoteFileReader::Read(std::u16string_view fullPath, std::string_view& bytes)
     Wipe();
     return false;
   }
-  bytes = std::string_view(buffer_.data(), used_);
+  bytes = std::string_view(buffer_.get(), used_);
   return true;
 }

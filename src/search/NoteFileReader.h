@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "foundation/NonCopyable.h"
 
@@ -30,7 +30,13 @@ class NoteFileReader : NonCopyable {
   void ReleaseFolder();
 
  private:
-  std::vector<char> buffer_;
+  // Makes room for at least `size` bytes, keeping the bytes read so far.
+  void Grow(std::size_t size);
+
+  // Left uninitialised: only the pages a read writes are ever touched, so a
+  // worker reading short notes holds a page or two of it, not all of it.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   // The folder of the last note read, kept open so that the next note in
   // the same folder is opened by its name alone instead of by a full path
