@@ -1,5 +1,7 @@
 // grep and vfolder: filter chains run over the note tree, as the program's
 // virtual folders run them.
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -48,51 +50,86 @@ struct OutputForm {
   bool null = false;
 };
 
-// Runs a chain whose head is a source and writes the collected notes, one
-// a line. False after a report; `listed` counts the notes written.
-bool RunChain(VFStream& head, VFCollector& collector, const std::string& subject,
-              OutputForm form = {}, std::size_t* listed = nullptr) {
-  auto& source = static_cast<VFFolderSource&>(head);
-  if (!head.Reset() || !source.Run() || !head.Finish()) {
-    const DWORD code = GetLastError();
-    collector.Clear();
-    ReportRunFailure(code, subject);
-    return false;
-  }
-  std::string out;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < collector.KeptCount(); ++i) {
-    const std::unique_ptr<MemoNote> note = collector.MakeNote(i);
-    if (!note) continue;
+// Writes the notes a chain lists, one a line, as each arrives, in the
+// chain's order: on a terminal at once, elsewhere in blocks (as the C
+// library buffers a pipe or a file), so a long result is never held whole.
+class ResultWriter {
+ public:
+  explicit ResultWriter(OutputForm form) : form_(form), atOnce_(isatty(STDOUT_FILENO) == 1) {}
+
+  // Adds the note's line; false (ERROR_WRITE_FAULT) once the output failed.
+  bool Add(const MemoNote& note) {
     std::u16string name;
-    if (form.paths) {
+    if (form_.paths) {
       // The root and a note path from a source folder given with a leading
       // "\" meet in a doubled separator; the host path shows one.
-      name = note->GetFullPath();
+      name = note.GetFullPath();
       for (std::size_t at = name.find(u"\\\\"); at != std::u16string::npos;
            at = name.find(u"\\\\", at)) {
         name.erase(at, 1);
       }
     } else {
       NoteURI uri;
-      if (!note->GetURI(uri)) continue;
+      if (!note.GetURI(uri)) return true;
       name = uri.View();
     }
-    if (form.null) {
+    if (form_.null) {
       // Ended by NUL, a name needs no quoting: its bytes go out as they are.
-      out += form.paths ? ToHostPath(name) : ToUtf8(name);
-      out += '\0';
+      out_ += form_.paths ? ToHostPath(name) : ToUtf8(name);
+      out_ += '\0';
     } else {
-      if (form.paths) std::replace(name.begin(), name.end(), u'\\', u'/');
-      out += QuoteName(name);
-      out += '\n';
+      if (form_.paths) std::replace(name.begin(), name.end(), u'\\', u'/');
+      out_ += QuoteName(name);
+      out_ += '\n';
     }
-    ++count;
+    ++count_;
+    if ((atOnce_ || out_.size() >= kBlock) && !Flush()) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    return true;
   }
+  // Writes what is buffered; false once the output failed.
+  bool Flush() {
+    if (!failed_ && !out_.empty() && !WriteOut(out_)) failed_ = true;
+    out_.clear();
+    return !failed_;
+  }
+  std::size_t Count() const { return count_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  OutputForm form_;
+  bool atOnce_;
+  bool failed_ = false;
+  std::string out_;
+  std::size_t count_ = 0;
+};
+
+// Runs a chain whose head is a source and writes its notes, one a line, as
+// the chain gives them. False after a report; `listed` counts the notes
+// written. A run that fails half-way has written the notes it gave before
+// the failure (as grep has printed the files it found before an error);
+// the failure is reported after them.
+bool RunChain(VFStream& head, VFCollector& collector, const std::string& subject,
+              OutputForm form = {}, std::size_t* listed = nullptr) {
+  auto& source = static_cast<VFFolderSource&>(head);
+  ResultWriter writer(form);
+  collector.SetConsumer(
+      [&writer](VFNoteItem& item) { return !item.note || writer.Add(*item.note); });
+  const bool ran = head.Reset() && source.Run() && head.Finish();
+  const DWORD code = GetLastError();
+  collector.SetConsumer(nullptr);
   collector.Clear();
-  if (listed) *listed = count;
-  if (!WriteOut(out)) {
+  writer.Flush();
+  if (listed) *listed = writer.Count();
+  if (writer.Failed()) {
     Fail(u"Can't write the result");
+    return false;
+  }
+  if (!ran) {
+    ReportRunFailure(code, subject);
     return false;
   }
   return true;

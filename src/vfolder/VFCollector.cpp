@@ -42,6 +42,11 @@ std::u16string_view VFCollector::TextAt(std::uint32_t at, std::uint32_t length) 
 
 bool VFCollector::Accept(VFNoteItemPtr& item) {
   if (!item) return true;
+  if (consumer_) {
+    if (!consumer_(*item)) return false;
+    item.reset();
+    return true;
+  }
   Kept kept;
   std::u16string_view path;
   if (item->note) {

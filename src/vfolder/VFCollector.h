@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,14 @@ class VFCollector : public VFStream {
   // A note object for note `i`, made afresh from its path; nullptr when the
   // item came without one.
   std::unique_ptr<MemoNote> MakeNote(std::size_t i) const;
+
+  // Hands every arriving item to `consumer` instead of keeping it, in
+  // arrival order, as soon as it arrives (a consumer that writes each note
+  // out holds nothing for the whole result). The consumer returning false
+  // fails the run there (it sets the error code). Empty: items are kept
+  // again. Not copied by Duplicate.
+  using Consumer = std::function<bool(VFNoteItem& item)>;
+  void SetConsumer(Consumer consumer) { consumer_ = std::move(consumer); }
 
   // The collector has no downstream stages.
   void ReleaseDownstream() override {}
@@ -74,6 +83,7 @@ class VFCollector : public VFStream {
   // before the collector passes on every note at once).
   static constexpr std::size_t kTextBlock = 4096;
 
+  Consumer consumer_;
   std::vector<VFNoteItemPtr> items_;
   std::deque<Kept> kept_;
   std::vector<std::unique_ptr<char16_t[]>> text_;

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,19 +58,34 @@ class ParallelGrepStageTest : public TempDirTest, public ::testing::WithParamInt
     TempDirTest::TearDown();
   }
 
-  // Runs source -> grep -> collector; the collected titles in order.
+  // Runs source -> grep -> collector; the collected titles in order. With
+  // `streamed` the collector hands each item on as it arrives instead of
+  // keeping it, and the titles are those handed on; `cancelAfter` items
+  // handed on, the run is cancelled.
   bool Run(unsigned workers, bool encrypted, bool invert, std::vector<std::string>* titles,
-           DWORD* error) {
+           DWORD* error, bool streamed = false, std::size_t cancelAfter = SIZE_MAX) {
     auto* grep = new VFPatternFilter;
     EXPECT_TRUE(grep->Init(u"meeting", false, encrypted, false, invert, &passwords_));
     grep->SetSearchThreads(workers);
     VFDefinition chain = MakeChainDefinition(u"Work", encrypted, {grep});
     auto& source = static_cast<VFFolderSource&>(*chain.head);
+    std::atomic<bool> cancel{false};
+    source.SetCancelFlag(&cancel);
     passwords_.ForgetPassword();
     prompts_ = 0;
+    titles->clear();
+    if (streamed) {
+      chain.collector->SetConsumer([&](VFNoteItem& item) {
+        EXPECT_TRUE(item.note);
+        titles->push_back(ToUtf8(item.title));
+        if (titles->size() == cancelAfter) cancel = true;
+        return true;
+      });
+    }
     const bool ok = source.Reset() && source.Run() && source.Finish();
     *error = ok ? ERROR_SUCCESS : GetLastError();
-    titles->clear();
+    source.SetCancelFlag(nullptr);
+    EXPECT_TRUE(!streamed || chain.collector->Count() == 0);  // nothing kept
     for (const VFNoteItemPtr& item : chain.collector->Items()) {
       titles->push_back(ToUtf8(item->title));
       EXPECT_TRUE(item->note);  // each item keeps its note
@@ -105,6 +124,61 @@ TEST_P(ParallelGrepStageTest, UnreadableNoteFailsTheRunAsWithOneThread) {
   EXPECT_EQ(pooledError, singleError);
   // What reached the collector before the failure is the same.
   EXPECT_EQ(pooled, single);
+}
+
+TEST_P(ParallelGrepStageTest, StreamedItemsAreTheCollectedOnesInTheSameOrder) {
+  // Plain notes, encrypted ones with the password asked for, inverted, and
+  // a run that fails half-way at an unreadable note: what is handed on as
+  // it arrives is what one thread collects, up to the same failure.
+  struct Case {
+    const char* name;
+    bool encrypted;
+    bool invert;
+    bool unreadable;
+  } cases[] = {
+      {"plain", false, false, false},
+      {"encrypted", true, false, false},
+      {"inverted", true, true, false},
+      {"failing half-way", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string gone = hostDir + "/Work/f3/gone.txt";
+    if (c.unreadable) {
+      ASSERT_EQ(symlink((hostDir + "/nowhere").c_str(), gone.c_str()), 0);
+    }
+    std::vector<std::string> collected, streamed;
+    DWORD collectedError = 0, streamedError = 0;
+    const bool collectedOk =
+        Run(NoteSearchPool::kNoWorkers, c.encrypted, c.invert, &collected, &collectedError);
+    const int collectedPrompts = prompts_;
+    const bool streamedOk =
+        Run(GetParam(), c.encrypted, c.invert, &streamed, &streamedError, true);
+    EXPECT_EQ(streamedOk, !c.unreadable);
+    EXPECT_EQ(streamedOk, collectedOk);
+    EXPECT_EQ(streamedError, collectedError);
+    EXPECT_EQ(streamed, collected);
+    EXPECT_EQ(prompts_, collectedPrompts);
+    EXPECT_GT(streamed.size(), 5u);
+    if (c.unreadable) std::remove(gone.c_str());
+  }
+}
+
+TEST_P(ParallelGrepStageTest, CancelWhileStreamingHandsOnABeginningOfTheResult) {
+  std::vector<std::string> all, streamed;
+  DWORD error = 0;
+  ASSERT_TRUE(Run(NoteSearchPool::kNoWorkers, false, true, &all, &error));
+  ASSERT_GT(all.size(), 20u);
+  const bool ok = Run(GetParam(), false, true, &streamed, &error, true, 5);
+  // Answers already there when Cancel comes are still handed on in order;
+  // the run ends at the first note not searched, and says so.
+  ASSERT_GE(streamed.size(), 5u);
+  ASSERT_LE(streamed.size(), all.size());
+  EXPECT_TRUE(std::equal(streamed.begin(), streamed.end(), all.begin()));
+  if (streamed.size() < all.size()) {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_CANCELLED));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ParallelGrepStageTest, ::testing::Values(0u, 1u, 2u, 8u));
