@@ -208,6 +208,8 @@ class MemoSelectView : public QTreeWidget {
   TreeNode TopNodeFor(std::u16string_view repository) const;
   TreeNode FindChildByPrefix(TreeNode node, std::u16string_view segment) const;
   void SetNodeImage(TreeNode node, int image);
+  // Cut and Copy: marks `item` as the clipboard item when it allows `op`.
+  void TakeIntoClipboard(TreeViewItem* item, unsigned op, int mode);
 
   // MemoSelectViewWatch.cpp.
   struct SubtreeState;

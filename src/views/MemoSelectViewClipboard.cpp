@@ -7,20 +7,17 @@
 #include "ui/ModalMessageBox.h"
 #include "views/ViewSupport.h"
 
-void MemoSelectView::Cut(TreeViewItem* item) {
-  if (!item || !item->IsOperationEnabled(this, kOpCut)) return;
-  if (clipboardItem_) SetItemIcon(clipboardItem_, kIconUnmarked);
-  SetItemIcon(item, kIconMarked);
-  clipboardItem_ = item;
-  clipboardMode_ = 1;
-}
+void MemoSelectView::Cut(TreeViewItem* item) { TakeIntoClipboard(item, kOpCut, 1); }
 
-void MemoSelectView::Copy(TreeViewItem* item) {
-  if (!item || !item->IsOperationEnabled(this, kOpCopy)) return;
+void MemoSelectView::Copy(TreeViewItem* item) { TakeIntoClipboard(item, kOpCopy, 0); }
+
+void MemoSelectView::TakeIntoClipboard(TreeViewItem* item, unsigned op, int mode) {
+  if (!item || !item->IsOperationEnabled(this, op)) return;
+  // One node is marked at a time: the one taken last.
   if (clipboardItem_) SetItemIcon(clipboardItem_, kIconUnmarked);
   SetItemIcon(item, kIconMarked);
   clipboardItem_ = item;
-  clipboardMode_ = 0;
+  clipboardMode_ = mode;
 }
 
 void MemoSelectView::Paste() {
