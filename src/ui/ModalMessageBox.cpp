@@ -23,6 +23,23 @@ bool nextOwnerSet = false;
 // The button texts of the choice box being shown (GUI thread only).
 std::span<const std::u16string_view> nextChoices;
 
+// The icon of a box of `type` (its MB_ICON bits); none for other bits.
+QMessageBox::Icon BoxIcon(unsigned type) {
+  static constexpr struct {
+    unsigned iconBits;
+    QMessageBox::Icon icon;
+  } kIcons[] = {
+      {MB_ICONERROR, QMessageBox::Critical},
+      {MB_ICONQUESTION, QMessageBox::Question},
+      {MB_ICONWARNING, QMessageBox::Warning},
+      {MB_ICONINFORMATION, QMessageBox::Information},
+  };
+  for (const auto& entry : kIcons) {
+    if ((type & 0xF0u) == entry.iconBits) return entry.icon;
+  }
+  return QMessageBox::NoIcon;
+}
+
 }  // namespace
 
 bool IsModalFlagSet() { return modalFlag.load(); }
@@ -35,23 +52,7 @@ int ShowQtMessageBox(QWidget* owner, std::u16string_view text, std::u16string_vi
   QMessageBox box(owner);
   box.setText(ToQ(text));
   box.setWindowTitle(ToQ(caption));
-  switch (type & 0xF0u) {
-    case MB_ICONERROR:
-      box.setIcon(QMessageBox::Critical);
-      break;
-    case MB_ICONQUESTION:
-      box.setIcon(QMessageBox::Question);
-      break;
-    case MB_ICONWARNING:
-      box.setIcon(QMessageBox::Warning);
-      break;
-    case MB_ICONINFORMATION:
-      box.setIcon(QMessageBox::Information);
-      break;
-    default:
-      box.setIcon(QMessageBox::NoIcon);
-      break;
-  }
+  box.setIcon(BoxIcon(type));
   if ((type & 0x0Fu) == MB_CHOICES) {
     const std::span<const std::u16string_view> choices = std::exchange(nextChoices, {});
     QList<QAbstractButton*> named;
