@@ -72,10 +72,7 @@ FilterPage::~FilterPage() = default;
 
 QTreeWidget* FilterPage::List() const { return DialogItemAs<QTreeWidget>(Window(), kListId); }
 
-int FilterPage::RowCount() const {
-  QTreeWidget* list = List();
-  return list ? list->topLevelItemCount() : 0;
-}
+int FilterPage::RowCount() const { return RowCountOf(List()); }
 
 VFStream* FilterPage::RowStage(int row) const {
   QTreeWidget* list = List();
@@ -83,12 +80,7 @@ VFStream* FilterPage::RowStage(int row) const {
   return item ? item->Stage() : nullptr;
 }
 
-FilterPage::StageRow* FilterPage::SelectedRow() const {
-  QTreeWidget* list = List();
-  if (!list) return nullptr;
-  const QList<QTreeWidgetItem*> selected = list->selectedItems();
-  return selected.isEmpty() ? nullptr : static_cast<StageRow*>(selected.front());
-}
+FilterPage::StageRow* FilterPage::SelectedRow() const { return SelectedRowOf<StageRow>(List()); }
 
 void FilterPage::OnInit(QWidget* page) {
   // The stages listed here can be edited with their own dialogs.
@@ -160,13 +152,8 @@ void FilterPage::OnReset(QWidget* page) {
 }
 
 void FilterPage::UpdateButtons() {
-  QTreeWidget* list = List();
-  if (!list) return;
-  QTreeWidgetItem* current = list->currentItem();
-  const int index = current ? list->indexOfTopLevelItem(current) : -1;
-  if (QWidget* up = DialogItem(Window(), kUpId)) up->setEnabled(index > 0);
-  if (QWidget* dn = DialogItem(Window(), kDnId))
-    dn->setEnabled(index >= 0 && index < list->topLevelItemCount() - 1);
+  if (QTreeWidget* list = List())
+    EnableMoveButtons(Window(), list, list->currentItem(), kUpId, kDnId);
 }
 
 void FilterPage::Relink() {
@@ -254,36 +241,29 @@ void FilterPage::AddPattern() {
   AppendStage(stage.release());
 }
 
-void FilterPage::AddCount() {
-  NumberFilterDialog dialog(0);
-  if (dialog.Run(Window()) != IDOK) return;
-  auto stage = std::make_unique<VFCountLimit>();
-  if (!stage->Init(dialog.Number())) {
+template <class Stage, class... Settings>
+void FilterPage::AppendNew(const Settings&... settings) {
+  auto stage = std::make_unique<Stage>();
+  // A count, age or sort stage fails to start only for want of memory.
+  if (!stage->Init(settings...)) {
     ModalMessageBox(Window(), Msg(kMsgNotEnoughMemory), u"Nerlo", MB_OK | MB_ICONERROR);
     return;
   }
   AppendStage(stage.release());
+}
+
+void FilterPage::AddCount() {
+  NumberFilterDialog dialog(0);
+  if (dialog.Run(Window()) == IDOK) AppendNew<VFCountLimit>(dialog.Number());
 }
 
 void FilterPage::AddAge() {
   TimestampFilterDialog dialog(0, true);
-  if (dialog.Run(Window()) != IDOK) return;
-  auto stage = std::make_unique<VFAgeFilter>();
   // The reference time is taken now, when the stage is made.
-  if (!stage->Init(dialog.Days(), dialog.IsNewer())) {
-    ModalMessageBox(Window(), Msg(kMsgNotEnoughMemory), u"Nerlo", MB_OK | MB_ICONERROR);
-    return;
-  }
-  AppendStage(stage.release());
+  if (dialog.Run(Window()) == IDOK) AppendNew<VFAgeFilter>(dialog.Days(), dialog.IsNewer());
 }
 
 void FilterPage::AddSort() {
   SortFilterDialog dialog(0);
-  if (dialog.Run(Window()) != IDOK) return;
-  auto stage = std::make_unique<VFSorter>();
-  if (!stage->Init(dialog.Kind())) {
-    ModalMessageBox(Window(), Msg(kMsgNotEnoughMemory), u"Nerlo", MB_OK | MB_ICONERROR);
-    return;
-  }
-  AppendStage(stage.release());
+  if (dialog.Run(Window()) == IDOK) AppendNew<VFSorter>(dialog.Kind());
 }

@@ -47,6 +47,10 @@ class FilterPage : public PropertyPage {
   QTreeWidget* List() const;
   StageRow* SelectedRow() const;
   void AppendStage(VFStream* stage);
+  // Makes a stage of class Stage with Init(settings...) and appends it; one
+  // that fails to start is told and dropped.
+  template <class Stage, class... Settings>
+  void AppendNew(const Settings&... settings);
   void MoveSelected(int delta);
   void DeleteSelected();
   void EditRow(QTreeWidgetItem* item);

@@ -100,10 +100,7 @@ QTreeWidget* VFolderListDialog::List() const {
   return DialogItemAs<QTreeWidget>(Window(), kListId);
 }
 
-int VFolderListDialog::RowCount() const {
-  QTreeWidget* list = List();
-  return list ? list->topLevelItemCount() : 0;
-}
+int VFolderListDialog::RowCount() const { return RowCountOf(List()); }
 
 const VFDefinition* VFolderListDialog::RowDefinition(int row) const {
   QTreeWidget* list = List();
@@ -112,10 +109,7 @@ const VFDefinition* VFolderListDialog::RowDefinition(int row) const {
 }
 
 VFolderListDialog::DefinitionRow* VFolderListDialog::SelectedRow() const {
-  QTreeWidget* list = List();
-  if (!list) return nullptr;
-  const QList<QTreeWidgetItem*> selected = list->selectedItems();
-  return selected.isEmpty() ? nullptr : static_cast<DefinitionRow*>(selected.front());
+  return SelectedRowOf<DefinitionRow>(List());
 }
 
 void VFolderListDialog::ShowRowImage(DefinitionRow* row) {
@@ -202,14 +196,11 @@ void VFolderListDialog::OnRowFocused(QTreeWidgetItem* item) {
   QTreeWidget* list = List();
   if (!list || !item) return;
   auto* row = static_cast<DefinitionRow*>(item);
-  const int index = list->indexOfTopLevelItem(item);
   if (auto* save = DialogItemAs<QAbstractButton>(Window(), kSaveId)) {
     save->setEnabled(true);
     save->setChecked(row->Definition().saved);
   }
-  if (QWidget* up = DialogItem(Window(), kUpId)) up->setEnabled(index > 0);
-  if (QWidget* dn = DialogItem(Window(), kDnId))
-    dn->setEnabled(index >= 0 && index < list->topLevelItemCount() - 1);
+  EnableMoveButtons(Window(), list, item, kUpId, kDnId);
 }
 
 void VFolderListDialog::Reinsert(DefinitionRow* row, int index) {
