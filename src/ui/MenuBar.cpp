@@ -78,8 +78,11 @@ constexpr MenuRow kTreeMemoRows[] = {
     {10, kCmdFindPrev, 0, kMsgMenuFindPrev},
     {11, -1, 0, 0},
     {12, kCmdQuickFilter, 0, kMsgMenuQuickFilter},
-    {14, kCmdEncrypt, 0, kMsgMenuEncrypt},
-    {15, kCmdDecrypt, 0, kMsgMenuDecrypt},
+    // The field above the tree (Ctrl+K); the menu names it for whoever
+    // looks for it there.
+    {13, kCmdLiveFilter, 0, kMsgFilterName},
+    {15, kCmdEncrypt, 0, kMsgMenuEncrypt},
+    {16, kCmdDecrypt, 0, kMsgMenuDecrypt},
 };
 constexpr MenuRow kTreeToolRows[] = {
     {0, kCmdExit, 0, kMsgMenuExit},

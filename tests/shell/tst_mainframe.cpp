@@ -437,6 +437,7 @@ void MainFrameTest::menusShowKeys_data() {
   QTest::newRow("rename") << 0 << kCmdRename << QStringLiteral("F2");
   QTest::newRow("delete") << 0 << kCmdDelete << QStringLiteral("Del");
   QTest::newRow("quick filter") << 0 << kCmdQuickFilter << QStringLiteral("Ctrl+G");
+  QTest::newRow("live filter") << 0 << kCmdLiveFilter << QStringLiteral("Ctrl+K");
   QTest::newRow("exit from the tree") << 1 << kCmdExit << QStringLiteral("Ctrl+Q");
   QTest::newRow("options, no key") << 1 << kCmdOptions << QString();
   QTest::newRow("select all") << 2 << kCmdSelectAll << QStringLiteral("Ctrl+A");

@@ -143,9 +143,10 @@ void MenuBarTest::popups_data() {
   QTest::addColumn<int>("which");
   QTest::addColumn<Ids>("commands");
   QTest::addColumn<QStringList>("texts");
-  QTest::newRow("tree Memo") << 0 << Ids{40035, 40043, 40041, 40042, -1,    40065, 40030, -1,
-                                         40062, 40063, 40064, -1,    40069, -1,    40024, 40025}
-                             << QStringList{"NewFolder", "Encrypt", "Decrypt"};
+  QTest::newRow("tree Memo") << 0
+                             << Ids{40035, 40043, 40041, 40042, -1,    40065, 40030, -1,   40062,
+                                    40063, 40064, -1,    40069, 40079, -1,    40024, 40025}
+                             << QStringList{"NewFolder", "Live filter", "Encrypt", "Decrypt"};
   QTest::newRow("bookmarks") << 1 << Ids{40074, 40075, -1}
                              << QStringList{"Add bookmark", "Edit bookmark"};
   QTest::newRow("tree Tool") << 2 << Ids{40003, -1, 40023, 40031, 40070, 40036}

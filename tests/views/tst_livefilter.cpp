@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QMenu>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,8 @@
 #include "crypt/CryptManager.h"
 #include "shell/AppEventHook.h"
 #include "shell/MainFrame.h"
+#include "ui/CommandIds.h"
+#include "ui/MenuBar.h"
 #include "ui/ModalMessageBox.h"
 #include "views/LiveFilter.h"
 
@@ -130,6 +133,7 @@ class LiveFilterTest : public QObject {
   }
   void narrowing_data();
   void narrowing();
+  void menuItemOpensTheField();
   void overtakenRunCancelled();
   void enterOpensFirstMatch_data();
   void enterOpensFirstMatch();
@@ -171,6 +175,29 @@ void LiveFilterTest::narrowing() {
            QStringLiteral("Filter: %1 (%2)").arg(text).arg(matches.size()));
   QCOMPARE(w.prompts, 0);
   QVERIFY(w.boxes.boxes.empty());
+}
+
+// The tree's Memo menu names the field right after Quick filter, with its
+// key, and its item opens the field as Ctrl+K does.
+void LiveFilterTest::menuItemOpensTheField() {
+  World w;
+  QVERIFY(w.Show());
+  QMenu* memo = w.frame.GetMenuBar()->GetTreeMemoMenu();
+  const QList<QAction*> items = memo->actions();
+  QAction* quick = FindMenuCommand(memo, kCmdQuickFilter);
+  QAction* item = FindMenuCommand(memo, kCmdLiveFilter);
+  QVERIFY(quick && item);
+  QCOMPARE(items.indexOf(item), items.indexOf(quick) + 1);
+  QCOMPARE(item->text(), QStringLiteral("Live filter"));
+  QCOMPARE(item->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+K"));
+  QVERIFY(item->isEnabled());
+  item->trigger();
+  QVERIFY(w.filter->isVisible());
+  QTRY_VERIFY(w.filter->hasFocus());
+  w.Type(QStringLiteral("pancakes"));
+  QTRY_COMPARE(w.filter->ShownText(), std::u16string(u"pancakes"));
+  QTRY_VERIFY(!w.filter->IsBusy());
+  QCOMPARE(w.Matches(), QStringList{"Pancakes"});
 }
 
 // A key while a run is under way cancels that run, and what it found never
