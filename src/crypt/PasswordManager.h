@@ -91,6 +91,19 @@ class PasswordManager : NonCopyable {
   void RefusePassword();
   // True while the prompt runs for a request that follows RefusePassword.
   bool WasRefused() const { return refused_.load(); }
+  // Whether an operation that reaches many notes (a search across the
+  // tree, a virtual folder's grep stage, a folder's encryption or
+  // decryption) asks again at the same note when the password proved wrong
+  // there, instead of failing that note. On for a prompt that can answer
+  // differently each time (the dialog); off for one that gives the same
+  // answer whatever happened (a password file), which would ask forever.
+  void SetAskAgainWhenWrong(bool on) { askAgain_.store(on); }
+  bool AsksAgainWhenWrong() const { return askAgain_.load(); }
+  // True when `error`, the failure of a read or a write under the password,
+  // means that password was wrong and another is to be asked for.
+  bool AsksAgainAfter(DWORD error) const {
+    return AsksAgainWhenWrong() && error == ERROR_INVALID_PASSWORD;
+  }
   // The user pressed a key or tapped.
   void UpdateAccess();
   // Tells the owner of a time-out when a password is held and more than
@@ -128,4 +141,5 @@ class PasswordManager : NonCopyable {
   std::atomic<FILETIME> lastAccess_{0};
   std::atomic<int> timeoutDeferrals_{0};
   std::atomic<bool> refused_{false};
+  std::atomic<bool> askAgain_{false};
 };

@@ -427,7 +427,19 @@ SearchNoteResult SearchEngine::SearchNote(MemoNote& note) {
   } else {
     // A password asked for during the search names the note it is for.
     const PasswordSubject subject(note.GetMemoPath());
-    if (!note.GetMemoBodyA(passwordManager_, bytes)) return kNoteUnreadable;
+    bool read = note.GetMemoBodyA(passwordManager_, bytes);
+    // A password that proved wrong is asked for again at this same note
+    // (the dialog says it was wrong) until one opens it, and the search
+    // goes on in it, or until the user cancels the dialog, which ends the
+    // search here as a Cancel at the first request does.
+    while (!read && passwordManager_ && passwordManager_->AsksAgainAfter(GetLastError())) {
+      if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
+        SetLastError(ERROR_CANCELLED);
+        return kNoteCancelled;
+      }
+      read = note.GetMemoBodyA(passwordManager_, bytes);
+    }
+    if (!read) return kNoteUnreadable;
   }
   return SearchText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -6,8 +6,8 @@
 #include "store/URIOption.h"
 
 CryptFolderScanner::CryptFolderScanner(RepositoryImpl& repository, std::u16string_view folderUri,
-                                       bool encrypt)
-    : repository_(repository), encrypt_(encrypt), location_(folderUri) {}
+                                       bool encrypt, PasswordManager* passwords)
+    : repository_(repository), passwords_(passwords), encrypt_(encrypt), location_(folderUri) {}
 
 void CryptFolderScanner::PreDirectory(std::u16string_view name) {
   location_ += name;
@@ -42,5 +42,13 @@ void CryptFolderScanner::OnFile(std::u16string_view name) {
   // A password asked for again on the way (the one given did not open this
   // note) names the note.
   const PasswordSubject subject(uri.GetFilePath());
-  if (!repository_.SetOption(uri, wanted)) ++failures_;
+  bool converted = repository_.SetOption(uri, wanted);
+  // A wrong password leaves the note as it was: asked again, the next
+  // answer converts it.
+  while (!converted && passwords_ && passwords_->AsksAgainAfter(GetLastError())) {
+    converted = repository_.SetOption(uri, wanted);
+  }
+  if (converted) return;
+  ++failures_;
+  if (passwords_ && passwords_->AsksAgainWhenWrong() && GetLastError() == ERROR_CANCELLED) Stop();
 }

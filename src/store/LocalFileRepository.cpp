@@ -495,7 +495,7 @@ bool LocalFileRepository::ConvertFolder(const NoteURI& uri, bool encrypt) {
   leftovers.Init(fullPath, DirectoryScanner::kSkipFiles);
   (void)leftovers.Scan();
 
-  CryptFolderScanner scanner(*this, uri.View(), encrypt);
+  CryptFolderScanner scanner(*this, uri.View(), encrypt, pm);
   scanner.Init(fullPath, 0);
   bool walked = scanner.Scan();
   if (!walked || scanner.GetFailureCount() > 0) return Fail(kErrorSomeNotesFailed);

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypt/CryptManager.h"
@@ -172,6 +174,74 @@ TEST_P(ParallelTreeWalkTest, SameAnswersInTheSameOrderAsOneThread) {
       EXPECT_TRUE(unreadable);
       EXPECT_EQ(wrong, c.includeEncrypted);
       EXPECT_GT(single.size(), 15u);
+    }
+  }
+}
+
+// With the prompt asked again after a wrong password (as the program's
+// dialog is), every note asked for gets a wrong answer first and the right
+// one next: the walk goes on at that note instead of ending there, finds the
+// match inside the note under the other password, and gives the same
+// answers in the same order as one thread, every prompt on the walking
+// thread. Wrong answers and a Cancel at the note under the other password
+// end the walk there as a Cancel at the first request does.
+TEST_P(ParallelTreeWalkTest, WrongPasswordAskedAgainAtTheNote) {
+  const std::thread::id walker = std::this_thread::get_id();
+  std::map<std::u16string, int> asked;  // per note asked for
+  bool cancelAtWrong = false;
+  bool otherThread = false;
+  bool toldWrong = true;
+  passwords_.SetAskAgainWhenWrong(true);
+  passwords_.SetPrompt([&](bool, SecureText& password) {
+    ++prompts_;
+    otherThread |= std::this_thread::get_id() != walker;
+    const std::u16string subject(PasswordSubject::Current());
+    const int n = asked[subject]++;
+    // Each request after the first for a note follows a wrong password.
+    if (n > 0) toldWrong &= passwords_.WasRefused();
+    const bool other = subject == u"c\\Y\\wrong.chi";
+    if (other && cancelAtWrong && n == 2) return IDCANCEL;
+    const std::u16string_view typed = n == 0 || (other && cancelAtWrong) ? u"nope"
+                                      : other                            ? u"other"
+                                                                         : u"pw";
+    password.assign(typed.data(), typed.size());
+    return IDOK;
+  });
+  Prepare(true);
+  for (bool cancel : {false, true}) {
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (cancel ? "Cancel" : "right password")
+                                      << (forward ? " forward" : " backward"));
+      cancelAtWrong = cancel;
+      std::vector<Step> runs[2];
+      int prompts[2] = {0, 0};
+      for (bool single : {true, false}) {
+        passwords_.ForgetPassword();
+        asked.clear();
+        prompts_ = 0;
+        runs[single] = FindAll(forward, single);
+        prompts[single] = prompts_;
+      }
+      EXPECT_EQ(runs[false], runs[true]);
+      EXPECT_EQ(prompts[false], prompts[true]);
+      EXPECT_FALSE(otherThread);
+      EXPECT_TRUE(toldWrong);
+      const std::vector<Step>& steps = runs[true];
+      bool reachedOther = false, stoppedForPassword = false;
+      for (const Step& s : steps) {
+        if (s.reached == "c\\Y\\wrong.chi") {
+          reachedOther = true;
+          EXPECT_EQ(s.result, cancel ? WalkResult::kError : WalkResult::kFound);
+          if (cancel) {
+            EXPECT_EQ(s.error, static_cast<DWORD>(ERROR_CANCELLED));
+          }
+        }
+        stoppedForPassword |= s.result == WalkResult::kError && s.error == ERROR_INVALID_PASSWORD;
+      }
+      EXPECT_TRUE(reachedOther);
+      EXPECT_FALSE(stoppedForPassword);
+      EXPECT_EQ(asked[u"c\\Y\\wrong.chi"], cancel ? 3 : 2);
+      EXPECT_GT(steps.size(), 15u);
     }
   }
 }

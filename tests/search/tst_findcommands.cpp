@@ -380,6 +380,67 @@ class TestFindCommands : public QObject {
     QVERIFY(frame_->PasswordTimerActive());
   }
 
+  void wrongPasswordAskedAgain_data() {
+    QTest::addColumn<QStringList>("answers");  // typed in turn; empty: Cancel
+    QTest::addColumn<bool>("found");
+    QTest::newRow("Cancel") << QStringList{QString()} << false;
+    QTest::newRow("wrong, then right") << QStringList{"nope", kPassword} << true;
+    QTest::newRow("wrong, wrong, then right") << QStringList{"nope", "nope!", kPassword} << true;
+    QTest::newRow("wrong, wrong, Cancel") << QStringList{"nope", "nope!", QString()} << false;
+  }
+  // A wrong password during a search across the tree is asked for again at
+  // the same note, the dialog saying it was wrong and naming the note; the
+  // right one finds the match inside that note, Cancel ends the search there
+  // as a Cancel at the first request does.
+  void wrongPasswordAskedAgain() {
+    QFETCH(QStringList, answers);
+    QFETCH(bool, found);
+    SmallTree();
+    MakeFrame();
+    ModalScript script;
+    FindAnswer answer{QStringLiteral("treasure")};
+    answer.includeEncrypted = true;
+    QStringList notices;
+    for (const QString& typed : answers) {
+      script.Expect(QStringLiteral("Dialog105"), [&notices, typed](QDialog* d) {
+        auto* notice = d->findChild<QLabel*>(QStringLiteral("c1010"));
+        notices << (notice && !notice->isHidden() ? notice->text() : QString());
+        AnswerPassword(d, typed);
+      });
+    }
+    // After a Cancel the note reached is opened, as after any search that
+    // stops at a note, and that asks once more; cancelled too.
+    QString openingNotice;
+    if (!found) {
+      script.Expect(QStringLiteral("Dialog105"), [&openingNotice](QDialog* d) {
+        auto* notice = d->findChild<QLabel*>(QStringLiteral("c1010"));
+        openingNotice = notice && !notice->isHidden() ? notice->text() : QString();
+        AnswerPassword(d, QString());
+      });
+    }
+    FindFromTree(answer, script);
+    QVERIFY(openingNotice.isEmpty());
+    const QString named = Q(FormatW(Msg(kMsgPasswordFor), {std::u16string(u"C/secret.chi")}));
+    const QString wrong = Q(Msg(kMsgWrongPasswordAgain)) + QLatin1Char('\n') + named;
+    QCOMPARE(notices.size(), answers.size());
+    QCOMPARE(notices.first(), named);
+    for (qsizetype i = 1; i < notices.size(); ++i) QCOMPARE(notices[i], wrong);
+    QCOMPARE(SelectedUri(), Uri("C/secret.chi"));
+    QVERIFY(!Passwords()->IsTimeoutDeferred());
+    if (found) {
+      QVERIFY(boxes_.Take().empty());
+      QCOMPARE(EditorUri(), Uri("C/secret.chi"));
+      QCOMPARE(EditorSelection(), QStringLiteral("treasure"));
+      QVERIFY(Passwords()->HasPassword());
+      QVERIFY(frame_->PasswordTimerActive());
+      return;
+    }
+    // The search ended at the note as it ends when the first request is
+    // cancelled, and holds no password.
+    ExpectOneBox(boxes_.Take(), Q(FormatW(Msg(kMsgSearchFailed), {ERROR_CANCELLED})), MB_ICONERROR);
+    QVERIFY(!Passwords()->HasPassword());
+  }
+
   // A time-out that falls due during a tree search waits for its end. The
   // check runs while dialog 122 is up again after the password dialog, with
   // the walk held at its last note.

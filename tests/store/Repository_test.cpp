@@ -506,6 +506,74 @@ TEST_F(RepositoryTest, WrongPasswordLeavesTheFileAndForgetsThePassword) {
   EXPECT_EQ(text.view(), u"Plan\r\nbody");
 }
 
+// A folder's conversion with a password that proves wrong at a note: where
+// the prompt is asked again (the program's dialog), the same note asks
+// again and the right answer converts it and the rest; Cancel there ends the
+// walk, the notes not reached left as they are. Without it (a password
+// file) the note fails and the next note asks, as before.
+TEST_F(RepositoryTest, FolderConversionAsksAgainAtTheNote) {
+  const struct {
+    const char* name;
+    bool encrypt;
+    bool askAgain;
+    std::deque<std::u16string> answers;  // then Cancel
+    bool converted;                      // the whole folder
+    std::size_t prompts;
+  } cases[] = {
+      {"decrypt: wrong, right", false, true, {u"wrong", u"pw"}, true, 2},
+      {"decrypt: wrong, wrong, Cancel", false, true, {u"wrong", u"wrong2"}, false, 3},
+      {"decrypt, not asked again: each note asks", false, false, {u"wrong", u"pw"}, false, 2},
+      // The fingerprint refuses the first password (message 34).
+      {"encrypt: refused, right", true, true, {u"wrong", u"pw"}, true, 2},
+      {"encrypt: refused, Cancel", true, true, {u"wrong"}, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(hostDir + "/notes/Work");
+    pm.SetAskAgainWhenWrong(false);
+    Property::Instance().fingerPrintPresent = false;
+    if (c.encrypt) {
+      PutNote("Work/a.txt", "Alpha\r\none");
+      PutNote("Work/b.txt", "Beta\r\ntwo");
+      RegisterFingerprint("pw");
+    } else {
+      EncryptNote("Work/a.txt", "Alpha\r\none", u"pw");
+      EncryptNote("Work/b.txt", "Beta\r\ntwo", u"pw");
+    }
+    const std::vector<std::string> before = ListNotes("Work");
+    pm.SetAskAgainWhenWrong(c.askAgain);
+    pm.ForgetPassword();
+    prompts.clear();
+    boxes.clear();
+    passwords = c.answers;
+    URIOption option(URIOption::kEncrypted);
+    option.encrypted = c.encrypt;
+    EXPECT_EQ(Repo().SetOption(Uri(u"nerlo://default/Work/"), option), c.converted);
+    EXPECT_EQ(prompts.size(), c.prompts);
+    for (bool confirm : prompts) EXPECT_EQ(confirm, c.encrypt);
+    const std::vector<std::string> after = ListNotes("Work");
+    const char* wanted = c.encrypt ? ".chi" : ".txt";
+    std::size_t convertedNotes = 0;
+    for (const std::string& name : after) convertedNotes += name.ends_with(wanted);
+    if (c.converted) {
+      EXPECT_EQ(convertedNotes, 2u);
+    } else {
+      EXPECT_EQ(GetLastError(), kErrorSomeNotesFailed);
+      // Cancelled at the first note: nothing converted; without asking
+      // again the second note asks afresh and the right answer converts it.
+      if (c.askAgain) {
+        EXPECT_EQ(after, before);
+      }
+      EXPECT_EQ(convertedNotes, c.askAgain ? 0u : 1u);
+    }
+    if (c.encrypt) {
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.front().text, Msg(34));
+    }
+  }
+  pm.SetAskAgainWhenWrong(false);
+}
+
 TEST_F(RepositoryTest, FingerprintMismatchOnReadAsksMessage33) {
   NoteURI uri;
   uri = EncryptNote("Plan.txt", "Plan\r\nbody", u"used");

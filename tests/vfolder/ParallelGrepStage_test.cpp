@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChainBuilder.h"
@@ -112,6 +113,34 @@ TEST_P(ParallelGrepStageTest, SameItemsInTheSameOrderAsOneThread) {
       EXPECT_GT(single.size(), 20u);
     }
   }
+}
+
+// With the prompt asked again after a wrong password (as the program's
+// dialog is), a wrong answer at the first encrypted note is followed by a
+// second request for that note, and the right answer then gives the run
+// the right password gives at once, in the same order with or without
+// workers, every prompt on the running thread.
+TEST_P(ParallelGrepStageTest, WrongPasswordAskedAgain) {
+  std::vector<std::string> expected;
+  DWORD error = 0;
+  ASSERT_TRUE(Run(NoteSearchPool::kNoWorkers, true, false, &expected, &error));
+  const std::thread::id runner = std::this_thread::get_id();
+  bool otherThread = false;
+  passwords_.SetAskAgainWhenWrong(true);
+  passwords_.SetPrompt([&](bool, SecureText& password) {
+    otherThread |= std::this_thread::get_id() != runner;
+    const std::u16string_view typed = prompts_++ == 0 ? u"nope" : u"pw";
+    password.assign(typed.data(), typed.size());
+    return IDOK;
+  });
+  for (unsigned workers : {NoteSearchPool::kNoWorkers, GetParam()}) {
+    SCOPED_TRACE(testing::Message() << "workers " << workers);
+    std::vector<std::string> titles;
+    ASSERT_TRUE(Run(workers, true, false, &titles, &error));
+    EXPECT_EQ(titles, expected);
+    EXPECT_EQ(prompts_, 2);
+  }
+  EXPECT_FALSE(otherThread);
 }
 
 TEST_P(ParallelGrepStageTest, UnreadableNoteFailsTheRunAsWithOneThread) {

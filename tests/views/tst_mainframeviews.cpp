@@ -64,6 +64,40 @@ class MainFrameViewsTest : public QObject {
     frame.activateWindow();
     return QTest::qWaitForWindowActive(&frame);
   }
+  // Answers the password dialogs (dialog 105) as they come up, in turn with
+  // `answers` ("" cancels), and records the notice line and the password
+  // field's label of each.
+  struct PasswordAnswers {
+    QStringList answers;
+    QStringList notices, labels;
+    qsizetype asked = 0;
+    std::function<void()> poll;
+    QObject context;  // no poll outlives the answers
+
+    explicit PasswordAnswers(QStringList typed) : answers(std::move(typed)) {
+      poll = [this] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != QStringLiteral("Dialog105")) {
+          QTimer::singleShot(10, &context, poll);
+          return;
+        }
+        auto* notice = d->findChild<QLabel*>(QStringLiteral("c1010"));
+        notices << (notice && !notice->isHidden() ? notice->text() : QString());
+        auto* label = d->findChild<QLabel*>(QStringLiteral("c1008"));
+        auto* field = d->findChild<QLineEdit*>(QStringLiteral("c1001"));
+        labels << (label && label->buddy() == field ? label->text() : QString());
+        const QString answer = answers.value(asked++);
+        if (answer.isEmpty()) {
+          QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("c2")), Qt::LeftButton);
+          return;
+        }
+        QTest::keyClicks(field, answer);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("c1")), Qt::LeftButton);
+        if (asked < answers.size()) QTimer::singleShot(10, &context, poll);
+      };
+      QTimer::singleShot(0, &context, poll);
+    }
+  };
   // Lets the clock run `minutes` ahead of now for one time-out check.
   static void PassIdleMinutes(MainFrame& frame, unsigned minutes) {
     SetClockForTesting(nullptr);
@@ -83,6 +117,8 @@ class MainFrameViewsTest : public QObject {
   void readOnlyShownInTitle();
   void wrongPasswordAskedAgain_data();
   void wrongPasswordAskedAgain();
+  void folderDecryptionAsksAgain_data();
+  void folderDecryptionAsksAgain();
 };
 
 void MainFrameViewsTest::noteLifeInTheFrame() {
@@ -366,42 +402,76 @@ void MainFrameViewsTest::wrongPasswordAskedAgain() {
   MainFrame frame;
   AppEventHook hook(&frame);
   QVERIFY(ShowFrame(frame, QSize(480, 640)));
-  QStringList notices, labels;
-  int asked = 0;
-  std::function<void()> poll = [&] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!d || d->objectName() != QStringLiteral("Dialog105")) {
-      QTimer::singleShot(10, poll);
-      return;
-    }
-    auto* notice = d->findChild<QLabel*>(QStringLiteral("c1010"));
-    notices << (notice && !notice->isHidden() ? notice->text() : QString());
-    auto* label = d->findChild<QLabel*>(QStringLiteral("c1008"));
-    auto* field = d->findChild<QLineEdit*>(QStringLiteral("c1001"));
-    labels << (label && label->buddy() == field ? label->text() : QString());
-    const QString answer = answers.value(asked++);
-    if (answer.isEmpty()) {
-      QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("c2")), Qt::LeftButton);
-      return;
-    }
-    QTest::keyClicks(field, answer);
-    QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("c1")), Qt::LeftButton);
-    if (asked < answers.size()) QTimer::singleShot(10, poll);
-  };
-  QTimer::singleShot(0, poll);
+  PasswordAnswers dialogs(answers);
   const QString uri = QStringLiteral("nerlo://default/Diary/Secret.chi");
   frame.OpenNote(uri.toStdU16String(), kOpenNoteForce);
-  QCOMPARE(asked, answers.size());
+  QCOMPARE(dialogs.asked, answers.size());
   QStringList wanted{QString()};
   while (wanted.size() < answers.size()) wanted << ToQ(Msg(kMsgWrongPasswordAgain));
-  QCOMPARE(notices, wanted);
-  QCOMPARE(labels, QStringList(QList<QString>(answers.size(), ToQ(Msg(kMsgPasswordLabel)))));
+  QCOMPARE(dialogs.notices, wanted);
+  QCOMPARE(dialogs.labels,
+           QStringList(QList<QString>(answers.size(), ToQ(Msg(kMsgPasswordLabel)))));
   auto* editor = dynamic_cast<SimpleEditor*>(frame.GetDetailsView());
   QVERIFY(editor);
   const char16_t* shown = editor->GetLocation();
   QCOMPARE(shown ? QString::fromStdU16String(shown) : QString(), opened ? uri : QString());
   if (opened) QCOMPARE(editor->ActiveWindow()->toPlainText(), QStringLiteral("Secret\ntext"));
   QCOMPARE(frame.GetPasswordManager()->HasPassword(), opened);
+}
+
+void MainFrameViewsTest::folderDecryptionAsksAgain_data() {
+  QTest::addColumn<QStringList>("answers");  // typed into each password dialog; "" cancels
+  QTest::addColumn<bool>("decrypted");
+  QTest::newRow("wrong, then right") << QStringList{"nope", "pw"} << true;
+  QTest::newRow("wrong, wrong, Cancel") << QStringList{"nope", "nix", ""} << false;
+}
+
+// Decrypting a folder with a wrong password: the first note asks again,
+// saying the password was wrong and naming the note; the right one decrypts
+// it and the rest. Cancel ends the operation there, no note decrypted and
+// no further note asking.
+void MainFrameViewsTest::folderDecryptionAsksAgain() {
+  QFETCH(QStringList, answers);
+  QFETCH(bool, decrypted);
+  DiaryRoot root;
+  QVERIFY(root.Prepare(0));
+  CryptManager crypt;
+  QVERIFY(crypt.Init("pw", 2));
+  for (const char* name : {"Alpha", "Beta"}) {
+    const QByteArray text = QByteArray(name) + "\r\ntext";
+    QVERIFY(crypt.EncryptAndStore(
+        text.data(), static_cast<std::size_t>(text.size()),
+        FromHostPath((root.hostRoot + "/Diary/" + name + ".chi").toStdString())));
+  }
+  BoxScript boxes;
+  SetModalFlag(false);
+  MainFrame frame;
+  AppEventHook hook(&frame);
+  QVERIFY(ShowFrame(frame, QSize(480, 640)));
+  auto [tree, editor, diary] = FindDiaryPanes(frame);
+  QVERIFY(tree && diary);
+  tree->setCurrentItem(diary);
+  PasswordAnswers dialogs(answers);
+  frame.OnCommand(kCmdDecrypt);
+  QCOMPARE(dialogs.asked, answers.size());
+  // The folder is asked for first; then the note the walk met first (the
+  // listing's order), again and again.
+  const auto wrongAt = [](const char16_t* note) {
+    return ToQ(Msg(kMsgWrongPasswordAgain)) + QLatin1Char('\n') +
+           ToQ(FormatW(Msg(kMsgPasswordFor), {std::u16string(note)}));
+  };
+  QCOMPARE(dialogs.notices.size(), answers.size());
+  QCOMPARE(dialogs.notices.first(), ToQ(FormatW(Msg(kMsgPasswordFor), {std::u16string(u"Diary")})));
+  const QString again = dialogs.notices.value(1);
+  QVERIFY2(again == wrongAt(u"Diary/Alpha.chi") || again == wrongAt(u"Diary/Beta.chi"),
+           qPrintable(again));
+  for (qsizetype i = 2; i < dialogs.notices.size(); ++i) QCOMPARE(dialogs.notices[i], again);
+  const QStringList files = QDir(root.hostRoot + "/Diary").entryList(QDir::Files, QDir::Name);
+  QCOMPARE(files, decrypted ? QStringList({"Alpha.txt", "Beta.txt"})
+                            : QStringList({"Alpha.chi", "Beta.chi"}));
+  QCOMPARE(boxes.Shown(kMsgSomeNotDecrypted), !decrypted);
+  QCOMPARE(frame.GetPasswordManager()->HasPassword(), decrypted);
+  frame.GetPasswordManager()->ForgetPassword();
 }
 
 #include "tst_mainframeviews.moc"

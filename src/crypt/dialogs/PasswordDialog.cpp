@@ -130,6 +130,10 @@ int RunPasswordDialog(QWidget* owner, bool confirm, SecureText& password, bool w
 void InstallPasswordDialog(PasswordManager& manager, QWidget* owner) {
   QPointer<QWidget> guardedOwner(owner);
   PasswordManager* asking = &manager;
+  // The user can give another password after a wrong one: a search across
+  // the tree or a folder operation asks again at the note instead of
+  // failing there.
+  manager.SetAskAgainWhenWrong(true);
   manager.SetPrompt([guardedOwner, asking](bool confirm, SecureText& password) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return IDCANCEL;
