@@ -143,3 +143,20 @@ class PasswordManager : NonCopyable {
   std::atomic<bool> refused_{false};
   std::atomic<bool> askAgain_{false};
 };
+
+// Defers the manager's idle time-out for its lifetime (see DeferTimeout), so
+// that work reading encrypted notes keeps the password it is using until it
+// has ended; an overdue time-out acts at the first check afterwards. A null
+// manager defers nothing.
+class PasswordTimeoutDeferral : NonCopyable {
+ public:
+  explicit PasswordTimeoutDeferral(PasswordManager* manager) : manager_(manager) {
+    if (manager_) manager_->DeferTimeout();
+  }
+  ~PasswordTimeoutDeferral() {
+    if (manager_) manager_->EndDeferTimeout();
+  }
+
+ private:
+  PasswordManager* manager_;
+};

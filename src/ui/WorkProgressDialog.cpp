@@ -18,8 +18,10 @@ constexpr int kPollMs = 10;
 
 }  // namespace
 
-WorkProgressDialog::WorkProgressDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::Dialog122) {
+WorkProgressDialog::WorkProgressDialog(QWidget* parent, int showAfterMs)
+    : QDialog(parent), ui_(new Ui::Dialog122), showAfterMs_(showAfterMs) {
   ui_->setupUi(this);
+  // The caption stays the template's; the button text is the message table's.
   SetDialogItemText(this, IDCANCEL, Msg(kMsgCancel));
   connect(ui_->c2, &QPushButton::clicked, this, &WorkProgressDialog::reject);
   poll_.setInterval(kPollMs);
@@ -54,9 +56,9 @@ bool WorkProgressDialog::Run(const Work& work) {
   // The first moment: requests of the worker are served, the user's input
   // is held back (nothing may change the tree the work runs for), and a
   // quick run ends here without a dialog.
-  {
+  if (showAfterMs_ > 0) {
     QEventLoop moment;
-    QTimer::singleShot(kMomentMs, &moment, &QEventLoop::quit);
+    QTimer::singleShot(showAfterMs_, &moment, &QEventLoop::quit);
     QTimer check;
     check.setInterval(kPollMs);
     connect(&check, &QTimer::timeout, &moment, [this, &moment] {

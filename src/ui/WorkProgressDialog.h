@@ -1,8 +1,8 @@
 // Dialog 122 ("Searching..." with Cancel) over a piece of work that runs on
-// a worker thread, shown only when the work lasts longer than a moment: a
-// quick run never flashes a dialog, a long one never freezes the window.
-// Cancel sets the flag the work reads and shows "Wait a moment..." until the
-// work has stopped. The work must not touch widgets; what it asks of the
+// a worker thread, shown only when the work lasts longer than a moment (or
+// at once, when asked): a quick run never flashes a dialog, a long one never
+// freezes the window. Cancel sets the flag the work reads and shows "Wait a
+// moment..." until the work has stopped. The work must not touch widgets; what it asks of the
 // GUI thread (a password prompt, a message box) is carried over as usual
 // and served while it waits.
 #pragma once
@@ -23,17 +23,20 @@ class WorkProgressDialog : public QDialog {
  public:
   static constexpr int kTemplateId = 122;
   static constexpr int kTextId = 1036;
-  // How long the work runs before the dialog shows.
+  // How long the work runs before the dialog shows, unless told otherwise.
   static constexpr int kMomentMs = 400;
 
   using Work = std::function<void(const std::atomic<bool>& cancel)>;
 
-  explicit WorkProgressDialog(QWidget* parent);
+  // `showAfterMs` 0: the dialog is up from the start (a search across the
+  // tree, which the user asked for and waits on, shows it at once).
+  explicit WorkProgressDialog(QWidget* parent, int showAfterMs = kMomentMs);
   ~WorkProgressDialog() override;
 
   // Runs `work` on a worker thread and returns once it has ended (the
   // worker is joined). User input waits meanwhile until the dialog shows.
-  // True when the work ended by itself, false after Cancel.
+  // True when the work ended by itself, false after Cancel. Without a
+  // thread to be had the work runs here, uncancellable.
   bool Run(const Work& work);
 
  public slots:
@@ -45,6 +48,7 @@ class WorkProgressDialog : public QDialog {
   void Poll();
 
   Ui::Dialog122* ui_;
+  int showAfterMs_;
   std::thread worker_;
   std::atomic<bool> cancel_{false};
   std::atomic<bool> finished_{false};

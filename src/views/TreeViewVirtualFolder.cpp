@@ -59,9 +59,8 @@ bool TreeViewVirtualFolder::Expand(MemoSelectView* view) {
   // a tree search.
   bool ran = false;
   DWORD error = ERROR_SUCCESS;
-  PasswordManager* passwords = ChainPasswords(*head_);
-  if (passwords) passwords->DeferTimeout();
   {
+    PasswordTimeoutDeferral deferral(ChainPasswords(*head_));
     WorkProgressDialog progress(view);
     (void)progress.Run([&](const std::atomic<bool>& cancel) {
       source->SetCancelFlag(&cancel);
@@ -70,7 +69,6 @@ bool TreeViewVirtualFolder::Expand(MemoSelectView* view) {
       source->SetCancelFlag(nullptr);
     });
   }
-  if (passwords) passwords->EndDeferTimeout();
   if (!ran) {
     collector_->Clear();
     // A pattern the search gave up on is told; a cancelled run or a note

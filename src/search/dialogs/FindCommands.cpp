@@ -9,7 +9,7 @@
 #include "search/SearchErrors.h"
 #include "search/dialogs/FindDialog.h"
 #include "search/dialogs/FindHost.h"
-#include "search/dialogs/SearchProgressDialog.h"
+#include "search/dialogs/TreeSearch.h"
 #include "settings/MessageTable.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
@@ -105,7 +105,7 @@ int SearchTree(FindHost& host, bool forward, bool skipFirst) {
   if (!tree->GetURI(start) || start.GetRepositoryName() != kNoteRepository) return -1;
   Repository& repository = Repository::Instance();
   NoteURI top;
-  TreeSearch search;
+  TreeWalkRequest search;
   if (!repository.GetPhysicalPath(start, search.startPath) || !top.InitByNotePath(u"") ||
       !repository.GetPhysicalPath(top, search.rootFolder)) {
     return -1;
@@ -114,14 +114,13 @@ int SearchTree(FindHost& host, bool forward, bool skipFirst) {
   search.forward = forward;
   search.skipFirst = skipFirst;
 
-  RunTreeSearch(host.DialogOwner(), search);
+  const TreeWalkOutcome outcome = RunTreeSearch(host.DialogOwner(), search);
   // A password the worker asked for on its own thread: its one-minute
   // timer can only be started here, on the window's thread.
   if (host.GetPasswordManager()->HasPassword() && !host.PasswordTimerActive()) {
     host.StartPasswordTimer();
   }
 
-  const TreeWalkOutcome& outcome = search.outcome;
   switch (outcome.result) {
     case WalkResult::kFound:
       tree->ShowItemByPath(outcome.reachedPath, true, true);
