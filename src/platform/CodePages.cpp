@@ -155,10 +155,10 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // Code page 1252, bytes 0x80..0x9F. Windows maps the five bytes the page
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) to the C1 control of the
 // same value; glibc's CP1252 refuses them, so this page has its own table.
-constexpr char16_t k1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t k1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::u16string Decode1252(std::string_view bytes) {
   std::u16string out;
@@ -201,19 +201,30 @@ void FlushShiftState(iconv_t cd, std::string& result) {
   result.append(buffer, sizeof buffer - outLeft);
 }
 
+// One iconv call from `in` (both moved on past what it took) into a buffer
+// of 4 KiB, whose bytes made go to `sink(data, size)`; the call's errno, or
+// 0 when it took everything. E2BIG only says the buffer was full.
+template <class Sink>
+int ConvertChunk(iconv_t cd, char*& in, size_t& inLeft, const Sink& sink) {
+  char buffer[4096];
+  char* outPtr = buffer;
+  size_t outLeft = sizeof buffer;
+  const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+  const int err = rc == static_cast<size_t>(-1) ? errno : 0;
+  sink(buffer, sizeof buffer - outLeft);
+  return err;
+}
+
 // One pass of iconv over the whole input: a byte the page does not define,
 // or a sequence cut off by the end, is carried as an escaped byte.
 bool DecodeWithIconv(iconv_t cd, std::string_view bytes, std::u16string& result) {
   result.reserve(bytes.size());
   char* in = const_cast<char*>(bytes.data());
   size_t inLeft = bytes.size();
-  char buffer[4096];
   while (inLeft > 0) {
-    char* outPtr = buffer;
-    size_t outLeft = sizeof buffer;
-    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    const int err = rc == static_cast<size_t>(-1) ? errno : 0;
-    result += FromLittleEndian(buffer, sizeof buffer - outLeft);
+    const int err = ConvertChunk(cd, in, inLeft, [&result](const char* data, size_t size) {
+      result += FromLittleEndian(data, size);
+    });
     if (err == EILSEQ) {
       result.push_back(platform::EscapeByte(static_cast<unsigned char>(*in)));
       ++in;
@@ -245,13 +256,9 @@ bool EncodeWithIconv(iconv_t cd, std::u16string_view text, bool strict, std::str
   result.reserve(text.size());
   char* in = little.data();
   size_t inLeft = little.size();
-  char buffer[4096];
   while (inLeft > 0) {
-    char* outPtr = buffer;
-    size_t outLeft = sizeof buffer;
-    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    const int err = rc == static_cast<size_t>(-1) ? errno : 0;
-    result.append(buffer, sizeof buffer - outLeft);
+    const int err = ConvertChunk(
+        cd, in, inLeft, [&result](const char* data, size_t size) { result.append(data, size); });
     if (err == EILSEQ || err == EINVAL) {
       FlushShiftState(cd, result);
       const size_t unit = static_cast<size_t>(in - little.data()) / 2;
@@ -310,8 +317,8 @@ bool DecodeCharByChar(iconv_t toWide, iconv_t fromWide, std::string_view bytes,
     if (consumed > 0 && !units.empty()) {
       iconv(fromWide, nullptr, nullptr, nullptr, nullptr);
       std::string back;
-      same = EncodeWithIconv(fromWide, units, true, back) &&
-             back == std::string_view(start, consumed);
+      same =
+          EncodeWithIconv(fromWide, units, true, back) && back == std::string_view(start, consumed);
     }
     if (same) {
       result += units;
