@@ -8,11 +8,6 @@ bool TreeViewLiveFilterFolder::IsOperationEnabled(MemoSelectView* view, unsigned
   return false;
 }
 
-int TreeViewLiveFilterFolder::GetIcon(MemoSelectView* view, unsigned state) const {
-  if (state & kIconInserting) return kImageVFolder;
-  return ShownExpanded(view, state) ? kImageVFolderOpen : kImageVFolder;
-}
-
 bool TreeViewLiveFilterFolder::GetLocationPart(MemoSelectView* view, std::u16string& part) const {
   (void)view;
   // Under no repository: nothing can be made, pasted or found in it.

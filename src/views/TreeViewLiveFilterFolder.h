@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "store/NoteURI.h"
-#include "views/TreeViewFolderItem.h"
+#include "views/TreeViewVirtualItem.h"
 
 struct LiveFilterEntry {
   NoteURI uri;
@@ -16,13 +16,12 @@ struct LiveFilterEntry {
   int image = kImagePlainNote;
 };
 
-class TreeViewLiveFilterFolder : public TreeViewFolderItem {
+class TreeViewLiveFilterFolder : public TreeViewVirtualItem {
  public:
   void SetEntries(std::vector<LiveFilterEntry> entries) { entries_ = std::move(entries); }
   const std::vector<LiveFilterEntry>& Entries() const { return entries_; }
 
   [[nodiscard]] bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
-  int GetIcon(MemoSelectView* view, unsigned state) const override;
   [[nodiscard]] bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
   [[nodiscard]] bool Expand(MemoSelectView* view) override;
 

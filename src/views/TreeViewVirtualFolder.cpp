@@ -20,11 +20,6 @@ bool TreeViewVirtualFolder::IsOperationEnabled(MemoSelectView* view, unsigned op
   return op == kOpNewMemo;
 }
 
-int TreeViewVirtualFolder::GetIcon(MemoSelectView* view, unsigned state) const {
-  if (state & kIconInserting) return kImageVFolder;
-  return ShownExpanded(view, state) ? kImageVFolderOpen : kImageVFolder;
-}
-
 bool TreeViewVirtualFolder::GetLocationPart(MemoSelectView* view, std::u16string& part) const {
   (void)view;
   if (!GetItemHandle()) return false;

@@ -3,17 +3,16 @@
 #pragma once
 
 #include "vfolder/VFStream.h"
-#include "views/TreeViewFolderItem.h"
+#include "views/TreeViewVirtualItem.h"
 
 class VFCollector;
 
-class TreeViewVirtualFolder : public TreeViewFolderItem {
+class TreeViewVirtualFolder : public TreeViewVirtualItem {
  public:
   TreeViewVirtualFolder(VFChainPtr head, VFCollector* collector)
       : head_(std::move(head)), collector_(collector) {}
 
   [[nodiscard]] bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
-  int GetIcon(MemoSelectView* view, unsigned state) const override;
   [[nodiscard]] bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
   [[nodiscard]] bool Expand(MemoSelectView* view) override;
 

@@ -8,11 +8,6 @@ bool TreeViewVirtualFolderRoot::IsOperationEnabled(MemoSelectView* view, unsigne
   return op == kOpNewMemo;
 }
 
-int TreeViewVirtualFolderRoot::GetIcon(MemoSelectView* view, unsigned state) const {
-  if (state & kIconInserting) return kImageVFolder;
-  return ShownExpanded(view, state) ? kImageVFolderOpen : kImageVFolder;
-}
-
 bool TreeViewVirtualFolderRoot::GetLocationPart(MemoSelectView* view, std::u16string& part) const {
   (void)view;
   part.assign(u"@vfolder");

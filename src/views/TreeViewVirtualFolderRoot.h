@@ -3,18 +3,17 @@
 #pragma once
 
 #include "vfolder/VFDefinition.h"
-#include "views/TreeViewFolderItem.h"
+#include "views/TreeViewVirtualItem.h"
 
 class VFManager;
 
-class TreeViewVirtualFolderRoot : public TreeViewFolderItem, public VFDefinitionSink {
+class TreeViewVirtualFolderRoot : public TreeViewVirtualItem, public VFDefinitionSink {
  public:
   explicit TreeViewVirtualFolderRoot(VFManager* manager) : vfManager_(manager) {}
 
   VFManager* GetVFManager() const { return vfManager_; }
 
   [[nodiscard]] bool IsOperationEnabled(MemoSelectView* view, unsigned op) const override;
-  int GetIcon(MemoSelectView* view, unsigned state) const override;
   [[nodiscard]] bool GetLocationPart(MemoSelectView* view, std::u16string& part) const override;
   [[nodiscard]] bool Expand(MemoSelectView* view) override;
 
