@@ -191,9 +191,10 @@ class TestUsability : public QObject {
     QTest::addColumn<int>("least");  // pixels either pane keeps at least
     const QString wide = QStringLiteral("0,0,0,0,1000,700,640");
     const QString narrow = QStringLiteral("0,0,0,0,1000,700,20");
-    QTest::newRow("420x360, wide tree") << QSize(420, 360) << wide << 100;
+    // The portrait-only build stacks the panes in a 420 x 360 window too.
+    QTest::newRow("420x360, wide tree") << QSize(420, 360) << wide << 80;
     QTest::newRow("360x420, wide tree") << QSize(360, 420) << wide << 80;
-    QTest::newRow("420x360, narrow tree") << QSize(420, 360) << narrow << 100;
+    QTest::newRow("420x360, narrow tree") << QSize(420, 360) << narrow << 80;
     QTest::newRow("minimum window, wide tree") << kMinimumWindowSize << wide << 50;
     QTest::newRow("minimum window, narrow tree") << kMinimumWindowSize << narrow << 50;
   }
@@ -220,9 +221,11 @@ class TestUsability : public QObject {
     QCOMPARE(divider->geometry(), DividerRect(g, PaneGap()));
     QCOMPARE(frame_->Split(), kept);
 
-    frame_->resize(1000, 700);
-    QTRY_COMPARE(frame_->Client()->width(), 1000);
-    QCOMPARE(frame_->Geometry().tree.width(), std::max(kept, kMinPaneExtent));
+    frame_->resize(1400, 1000);
+    QTRY_COMPARE(frame_->Client()->width(), 1400);
+    const PaneGeometry& large = frame_->Geometry();
+    QCOMPARE(large.stacked ? large.tree.height() : large.tree.width(),
+             std::max(kept, kMinPaneExtent));
   }
 
   // Every page of the Options sheet leaves OK and Cancel inside the
