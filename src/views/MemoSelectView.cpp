@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <memory>
 
@@ -507,6 +508,17 @@ void MemoSelectView::OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem*
   if (host && host->TwoPanesOn()) {
     if (memoManager_) memoManager_->SetTreeSearchRestart(true);
     (void)item->LoadNote(this, 0);  // a failed load says so in the editor
+    // A preview refused (Cancel in the save question) took the current item
+    // back while the key or click that moved it was still selecting the
+    // item it went to: once that is done, the selection is the current
+    // item again, so that the row shown selected is the note kept.
+    if (currentItem() != current) {
+      QTimer::singleShot(0, this, [this] {
+        if (currentItem())
+          selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+      });
+    }
   }
 }
 

@@ -245,15 +245,20 @@ void MainFrameViewsTest::encryptedPreviewClearedOnTimeout() {
 
 void MainFrameViewsTest::previewEditsKept_data() {
   QTest::addColumn<int>("answer");
-  QTest::newRow("yes: saved") << IDYES;
-  QTest::newRow("no: dropped") << IDNO;
-  QTest::newRow("cancel: kept in the editor") << IDCANCEL;
+  QTest::addColumn<bool>("click");  // B chosen with the mouse instead of Down
+  for (bool click : {false, true}) {
+    const char* by = click ? ", clicked" : "";
+    QTest::addRow("yes: saved%s", by) << IDYES << click;
+    QTest::addRow("no: dropped%s", by) << IDNO << click;
+    QTest::addRow("cancel: kept in the editor%s", by) << IDCANCEL << click;
+  }
 }
 
 // Two panes: text typed into the note previewed beside the tree meets the
 // save question when another note is selected.
 void MainFrameViewsTest::previewEditsKept() {
   QFETCH(int, answer);
+  QFETCH(bool, click);
   DiaryRoot root;
   QVERIFY(root.Prepare(1, {"A.txt", "B.txt"}));
   const QString& hostRoot = root.hostRoot;
@@ -277,7 +282,13 @@ void MainFrameViewsTest::previewEditsKept() {
   QVERIFY(editor->IsModified());
 
   tree->setFocus();
-  QTest::keyClick(window, Qt::Key_Down);
+  if (click) {
+    TreeNode b = tree->itemBelow(tree->currentItem());
+    QVERIFY(b);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(b).center());
+  } else {
+    QTest::keyClick(window, Qt::Key_Down);
+  }
   QCOMPARE(boxes.boxes.size(), std::size_t(1));
   QVERIFY(boxes.Shown(30));
   QFile a(hostRoot + "/Diary/A.txt");
@@ -288,6 +299,8 @@ void MainFrameViewsTest::previewEditsKept() {
     QVERIFY(editor->IsModified());
     QVERIFY(editor->ActiveWindow()->toPlainText().contains(QStringLiteral(" more")));
     QCOMPARE(tree->currentItem()->text(0), QStringLiteral("A"));
+    // The row shown selected is the note kept, not the one pressed.
+    QTRY_COMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->currentItem()});
     return;
   }
   QCOMPARE(onDisk.contains(" more"), answer == IDYES);
