@@ -62,7 +62,8 @@ QSize FirstWindowSize(QSize available, bool portraitOnly) {
     size = QSize(std::clamp(available.width() * 3 / 5, 640, 1024),
                  std::clamp(available.height() * 3 / 4, 480, 720));
   }
-  if (available.isValid()) size = size.boundedTo(available);
+  if (available.isValid())
+    size = size.boundedTo(QSize(available.width(), available.height() - available.height() / 10));
   size = size.expandedTo(kMinimumWindowSize);
   // A landscape screen keeps a window at least as wide as tall, so that the
   // panes stay side by side even where the screen cut the width.

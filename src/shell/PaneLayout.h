@@ -65,7 +65,10 @@ int FitSplit(int split, int extent, int gap = PaneGap());
 // available area is `available`: on a landscape screen a landscape window
 // (the panes side by side) of about 60% x 75% of it, from 640 x 480 up to
 // 1024 x 720; on a portrait screen, and always in the portrait-only build,
-// the handheld-like 480 x 640. Never larger than the screen nor smaller than
+// the handheld-like 480 x 640. Never larger than the screen, less a tenth of
+// its height for the title bar and borders the window manager adds (a
+// window as high as the screen would put its own bottom bar below it), nor
+// smaller than
 // kMinimumWindowSize.
 QSize FirstWindowSize(QSize available, bool portraitOnly = kPortraitOnlyLayout);
 

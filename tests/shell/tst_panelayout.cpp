@@ -153,10 +153,13 @@ void PaneLayoutTest::firstWindow_data() {
   QTest::newRow("1920x1040") << QSize(1920, 1040) << false << QSize(1024, 720);
   QTest::newRow("3840x2100") << QSize(3840, 2100) << false << QSize(1024, 720);
   QTest::newRow("800x560") << QSize(800, 560) << false << QSize(640, 480);
-  QTest::newRow("620x460, cut to the screen") << QSize(620, 460) << false << QSize(620, 460);
+  // A tenth of the height is left for the window's frame.
+  QTest::newRow("620x460, cut to the screen") << QSize(620, 460) << false << QSize(620, 414);
+  QTest::newRow("1366x768 at twice the scale")
+      << QSize(683, 384) << false << QSize(640, 346);
   QTest::newRow("320x240, the handheld's landscape") << QSize(320, 240) << false << QSize(320, 240);
   QTest::newRow("portrait 800x1280") << QSize(800, 1280) << false << QSize(480, 640);
-  QTest::newRow("portrait 240x320") << QSize(240, 320) << false << QSize(240, 320);
+  QTest::newRow("portrait 240x320") << QSize(240, 320) << false << QSize(240, 288);
   QTest::newRow("portrait-only build, landscape screen") << QSize(1280, 800) << true << QSize(480, 640);
   QTest::newRow("no screen") << QSize() << false << QSize(480, 640);
   QTest::newRow("tiny screen") << QSize(200, 100) << false << kMinimumWindowSize;
