@@ -117,6 +117,10 @@ class TestPasswordDialog : public QObject {
         << false << QStringLiteral("Diary\\Monday.chi") << true << forNote;
     QTest::newRow("a folder, after a wrong one")
         << true << QStringLiteral("Work\\Old\\") << false << wrong + QLatin1Char('\n') + forFolder;
+    const QString longPath = QStringLiteral("Work/Projects 2027/Quarterly planning/Budget draft.chi");
+    QTest::newRow("a long path, after a wrong one")
+        << true << QString(longPath).replace(QLatin1Char('/'), QLatin1Char('\\')) << false
+        << wrong + QLatin1Char('\n') + Q(Msg(301)).replace(QStringLiteral("%s"), longPath);
   }
   void requestTold() {
     QFETCH(bool, refused);
@@ -129,6 +133,7 @@ class TestPasswordDialog : public QObject {
     InstallPasswordDialog(pm, nullptr);
     if (refused) pm.RefusePassword();
     QString shown = QStringLiteral("<no dialog>");
+    bool cut = false;
     std::function<void()> poll = [&] {
       QWidget* d = QApplication::activeModalWidget();
       if (!d || !Edit(d, 1001)) {
@@ -137,6 +142,11 @@ class TestPasswordDialog : public QObject {
       }
       auto* line = d->findChild<QLabel*>(QStringLiteral("c1010"));
       shown = line && !line->isHidden() ? line->text() : QString();
+      // Shown whole: as high as its wrapped lines need, inside the dialog.
+      if (line && line->isVisible()) {
+        cut = line->height() < line->heightForWidth(line->width()) ||
+              !d->rect().contains(line->geometry());
+      }
       Answer(d, "pw", "pw");
     };
     QTimer::singleShot(0, poll);
@@ -158,6 +168,7 @@ class TestPasswordDialog : public QObject {
     }
     QVERIFY(ok);
     QCOMPARE(shown, notice);
+    QVERIFY(!cut);
     // Told once: the next request is a plain one again.
     QVERIFY(!pm.WasRefused());
     QVERIFY(PasswordSubject::Current().empty());

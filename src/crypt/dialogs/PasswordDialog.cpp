@@ -1,11 +1,13 @@
 #include "crypt/dialogs/PasswordDialog.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 
 #include "crypt/PasswordManager.h"
 #include "foundation/MessageBox.h"
@@ -82,6 +84,29 @@ void PasswordDialog::ShowRequest(bool wasWrong, std::u16string_view subject) {
   if (!shown.isEmpty()) lines << ToQ(FormatW(Msg(kMsgPasswordFor), {FromQ(shown)}));
   ui_->c1010->setText(lines.join(QLatin1Char('\n')));
   ui_->c1010->setVisible(!lines.isEmpty());
+  FitToRequest();
+}
+
+// The form's size was made for the two fields alone: with the line above
+// them the dialog widens to show each of its lines in one piece (up to 480
+// pixels), and grows as high as the wrapped lines need, so that no text is
+// cut.
+void PasswordDialog::FitToRequest() {
+  QLayout* form = layout();
+  if (!form) return;
+  int width = this->width();
+  if (ui_->c1010->isVisibleTo(this)) {
+    const QMargins margins = form->contentsMargins();
+    const int oneLine = ui_->c1010->fontMetrics()
+                            .boundingRect(QRect(0, 0, 10000, 10000), 0, ui_->c1010->text())
+                            .width() +
+                        margins.left() + margins.right();
+    width = std::clamp(oneLine, width, std::max(width, 480));
+  }
+  form->activate();
+  const int height = form->hasHeightForWidth() ? form->totalHeightForWidth(width)
+                                               : form->totalSizeHint().height();
+  resize(width, std::max(height, this->height()));
 }
 
 void PasswordDialog::EmptyFields() {

@@ -39,6 +39,7 @@ class PasswordDialog : public QDialog {
  private:
   void OnOk();
   void EmptyFields();
+  void FitToRequest();
 
   Ui::Dialog105* ui_;
   bool confirm_;
