@@ -1,6 +1,9 @@
 #include "search/NoteSearchPool.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +18,7 @@ NoteSearchPool::NoteSearchPool(SearchEngine& engine, unsigned workers, ReadHook 
     : engine_(engine), hook_(std::move(hook)) {
   if (workers == kNoWorkers) return;
   if (workers == 0) workers = std::thread::hardware_concurrency();
+  if (getenv("NW")) workers = atoi(getenv("NW"));
   if (workers == 0) workers = 1;
   RefreshPassword();
   for (unsigned i = 0; i < workers; ++i) {
@@ -69,10 +73,15 @@ void NoteSearchPool::Push(std::unique_ptr<MemoNote> note) {
   // would cost this thread, which feeds them all, more than many a note's
   // search.
   if (staged_.size() < kBatch) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.insert(queue_.end(), staged_.begin(), staged_.end());
+  // While a worker holds the lock the run grows instead: this thread would
+  // sleep on the lock and, on a busy machine, wait long for a CPU again.
+  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    if (staged_.size() < 4 * kBatch) return;
+    lock.lock();
   }
+  queue_.insert(queue_.end(), staged_.begin(), staged_.end());
+  lock.unlock();
   staged_.clear();
   work_.notify_one();
 }
@@ -94,6 +103,7 @@ bool NoteSearchPool::Cancelled() const {
 }
 
 void NoteSearchPool::Run(Worker& worker) {
+  if (getenv("NICE")) setpriority(PRIO_PROCESS, gettid(), atoi(getenv("NICE")));
   std::vector<Job*> batch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -220,7 +230,12 @@ NoteSearchPool::Answer NoteSearchPool::TakeFront() {
   Job& job = jobs_.front();
   bool again = false;
   bool started = true;
-  {
+  if (job.state.load(std::memory_order_acquire) == Job::kDone) {
+    // Answered: no lock is needed. The worker wrote the answer, `again`
+    // and the epoch before it marked the job done, and `epoch_` is only
+    // ever changed by this thread.
+    again = job.again || (job.note && job.epoch != epoch_);
+  } else {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (job.state.load(std::memory_order_acquire) == Job::kDone) break;
