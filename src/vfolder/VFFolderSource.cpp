@@ -1,6 +1,14 @@
 #include "vfolder/VFFolderSource.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "foundation/NoteType.h"
@@ -20,6 +28,182 @@ std::u16string& RootOverride() {
   return root;
 }
 
+// One folder's listing as the walk uses it: its subfolders and the notes
+// the source takes, in the listing's order, with their names back to back
+// in one text (one block for a folder instead of one per entry).
+struct FolderListing {
+  struct Entry {
+    std::uint32_t name = 0;
+    std::uint32_t length = 0;
+    bool folder = false;
+    FolderEntryFacts facts;
+  };
+  bool listed = false;          // false: the folder could not be opened
+  DWORD error = ERROR_SUCCESS;  // the listing was cut short (memory)
+  std::u16string names;
+  std::vector<Entry> entries;
+
+  std::u16string_view Name(const Entry& entry) const {
+    return std::u16string_view(names).substr(entry.name, entry.length);
+  }
+};
+
+// The subfolders a listing meets, as full paths ending with "\", in its
+// order. May throw std::bad_alloc.
+std::vector<std::u16string> Subfolders(const std::u16string& folder, const FolderListing& listing) {
+  std::vector<std::u16string> folders;
+  for (const FolderListing::Entry& entry : listing.entries) {
+    if (!entry.folder) continue;
+    folders.push_back(folder);
+    folders.back() += listing.Name(entry);
+    folders.back() += u'\\';
+  }
+  return folders;
+}
+
+// Lists the folders a walk is about to enter on helper threads, ahead of
+// it, so that the walking thread (which feeds the pattern stage's workers
+// every note of the tree) spends its time on the notes. The walk itself is
+// unchanged: it still descends where a listing meets a subfolder and takes
+// each folder's listing as it enters it, so the order is the one-thread
+// walk's; only the moment a folder is read differs (a little earlier).
+//
+// The folders are kept in the walk's order: a folder's subfolders come
+// right after it, before the folders that followed it, since the walk
+// enters them first. Helpers list from the front, at most kAhead folders
+// ahead of the walk, and put the subfolders they meet in their place; a
+// folder no helper has begun is listed by the walk itself, which then
+// puts its subfolders in front.
+class ListingAhead {
+ public:
+  using Lister = std::function<void(const std::u16string& folder, FolderListing& listing)>;
+
+  ListingAhead(Lister lister, unsigned helpers, const std::atomic<bool>* cancel)
+      : lister_(std::move(lister)), helpers_(helpers), cancel_(cancel) {}
+  ~ListingAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  ListingAhead(const ListingAhead&) = delete;
+  ListingAhead& operator=(const ListingAhead&) = delete;
+
+  // The listing of `folder`, the folder the walk enters now; the walk then
+  // enters the subfolders it meets, in its order.
+  void Take(const std::u16string& folder, FolderListing& listing) {
+    std::unique_ptr<Job> job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!order_.empty() && order_.front()->folder == folder) {
+        done_.wait(lock, [&] { return order_.front()->state != Job::kRunning; });
+        job = std::move(order_.front());
+        order_.pop_front();
+      }
+    }
+    if (job && job->state == Job::kDone) {
+      // Its subfolders are queued already.
+      listing = std::move(job->listing);
+      work_.notify_one();  // a helper may list one folder further
+      return;
+    }
+    lister_(folder, listing);
+    if (helpers_ == 0 || listing.error != ERROR_SUCCESS) return;
+    std::vector<std::u16string> folders = Subfolders(folder, listing);
+    if (folders.empty()) return;
+    StartHelpers();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        order_.push_front(std::make_unique<Job>(std::move(*it)));
+      }
+    }
+    work_.notify_all();
+  }
+
+ private:
+  // Folders listed (or being listed) ahead of the walk at most.
+  static constexpr std::size_t kAhead = 32;
+
+  struct Job {
+    explicit Job(std::u16string path) : folder(std::move(path)) {}
+    std::u16string folder;
+    enum State { kQueued, kRunning, kDone } state = kQueued;
+    FolderListing listing;
+  };
+
+  void StartHelpers() {
+    while (threads_.size() < helpers_) {
+      try {
+        threads_.emplace_back([this] { Run(); });
+      } catch (const std::system_error&) {
+        helpers_ = static_cast<unsigned>(threads_.size());
+      }
+    }
+  }
+
+  bool Cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+
+  // The first folder no one has begun within kAhead of the walk, or null.
+  Job* NextJob() {
+    const std::size_t reach = std::min(order_.size(), kAhead);
+    for (std::size_t i = 0; i < reach; ++i) {
+      if (order_[i]->state == Job::kQueued) return order_[i].get();
+    }
+    return nullptr;
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      Job* job = nullptr;
+      work_.wait(lock, [&] { return stop_ || (!Cancelled() && (job = NextJob()) != nullptr); });
+      if (stop_) return;
+      // The job stays in order_ while it runs: the walk waits for it there
+      // and nothing else removes it.
+      job->state = Job::kRunning;
+      lock.unlock();
+      lister_(job->folder, job->listing);
+      std::vector<std::u16string> folders;
+      if (job->listing.error == ERROR_SUCCESS) {
+        try {
+          folders = Subfolders(job->folder, job->listing);
+        } catch (const std::bad_alloc&) {
+          job->listing.error = ERROR_NOT_ENOUGH_MEMORY;
+        }
+      }
+      lock.lock();
+      try {
+        // Right after the folder: the walk enters them next.
+        auto at = std::find_if(order_.begin(), order_.end(),
+                               [job](const std::unique_ptr<Job>& j) { return j.get() == job; });
+        ++at;
+        for (std::u16string& path : folders) {
+          at = order_.insert(at, std::make_unique<Job>(std::move(path)));
+          ++at;
+        }
+      } catch (const std::bad_alloc&) {
+        job->listing.error = ERROR_NOT_ENOUGH_MEMORY;
+      }
+      job->state = Job::kDone;
+      done_.notify_all();
+      if (!folders.empty()) work_.notify_all();
+    }
+  }
+
+  Lister lister_;
+  unsigned helpers_;
+  const std::atomic<bool>* cancel_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable work_;  // a folder was queued or taken, or stop
+  std::condition_variable done_;  // a folder was listed
+  std::deque<std::unique_ptr<Job>> order_;  // in walk order, the next one first
+  bool stop_ = false;
+};
+
 // The walk of one source run. It lists each folder in the folder's own
 // order and descends into a subfolder where the listing meets it, like the
 // recursive folder walker. Entry kinds come with the listing; the times and
@@ -28,59 +212,46 @@ std::u16string& RootOverride() {
 class SourceWalk {
  public:
   SourceWalk(VFStream& next, std::size_t rootLength, bool includeEncrypted,
-             const std::atomic<bool>* cancel)
+             const std::atomic<bool>* cancel, unsigned listingThreads,
+             const VFFolderSource::ListingHook& hook)
       : next_(next),
         rootLength_(rootLength),
         includeEncrypted_(includeEncrypted),
         needFacts_(next.NeedsFileFacts()),
-        cancel_(cancel) {}
+        cancel_(cancel),
+        hook_(hook),
+        ahead_([this](const std::u16string& folder, FolderListing& listing) { List(folder, listing); },
+               listingThreads, cancel) {}
 
   // False when the run fails; `path` is the folder's full path ending with
   // "\".
   bool Walk(std::u16string& path) {
-    struct Found {
-      std::u16string name;
-      bool folder;
-      FolderEntryFacts facts;
-    };
-    std::vector<Found> found;
-    bool ok = true;
-    DWORD error = ERROR_SUCCESS;
-    const bool listed = ListFolderEntries(path, [&](const FolderEntry& entry) {
-      const bool folder = entry.Kind() == FolderEntryKind::kFolder;
-      if (!folder && !IsSourceNote(entry)) return true;
-      Found item{std::u16string(entry.Name()), folder, {}};
-      // A note that vanished since the listing is passed over, as the
-      // listing itself would not have met it.
-      if (!folder && needFacts_ && !entry.GetFacts(&item.facts)) return true;
-      try {
-        found.push_back(std::move(item));
-      } catch (const std::bad_alloc&) {
-        ok = false;
-        error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-      }
-      return true;
-    });
-    if (!listed) return true;  // a missing folder lists nothing
-    if (!ok) {
-      SetLastError(error);
+    FolderListing listing;
+    try {
+      ahead_.Take(path, listing);
+    } catch (const std::bad_alloc&) {
+      listing.error = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (listing.error != ERROR_SUCCESS) {
+      SetLastError(listing.error);
       return false;
     }
+    if (!listing.listed) return true;  // a missing folder lists nothing
     const std::size_t folderLength = path.size();
-    for (Found& entry : found) {
+    bool ok = true;
+    for (const FolderListing::Entry& entry : listing.entries) {
       if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
         SetLastError(ERROR_CANCELLED);
         ok = false;
         break;
       }
       path.resize(folderLength);
-      path += entry.name;
+      path += listing.Name(entry);
       if (entry.folder) {
         path += u'\\';
         ok = Walk(path);
       } else {
-        ok = Visit(path, entry.name, entry.facts);
+        ok = Visit(path, listing.Name(entry), entry.facts);
       }
       if (!ok) break;
     }
@@ -89,6 +260,31 @@ class SourceWalk {
   }
 
  private:
+  // Lists one folder: its subfolders and the notes this source takes (on
+  // a helper thread or the walking thread).
+  void List(const std::u16string& folder, FolderListing& listing) const {
+    if (hook_) hook_(folder);
+    listing.listed = ListFolderEntries(folder, [&](const FolderEntry& entry) {
+      const bool isFolder = entry.Kind() == FolderEntryKind::kFolder;
+      if (!isFolder && !IsSourceNote(entry)) return true;
+      FolderListing::Entry item;
+      item.folder = isFolder;
+      // A note that vanished since the listing is passed over, as the
+      // listing itself would not have met it.
+      if (!isFolder && needFacts_ && !entry.GetFacts(&item.facts)) return true;
+      try {
+        item.name = static_cast<std::uint32_t>(listing.names.size());
+        item.length = static_cast<std::uint32_t>(entry.Name().size());
+        listing.names += entry.Name();
+        listing.entries.push_back(item);
+      } catch (const std::bad_alloc&) {
+        listing.error = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+      }
+      return true;
+    });
+  }
+
   bool IsSourceNote(const FolderEntry& entry) const {
     if (entry.Kind() != FolderEntryKind::kFile) return false;
     const int type = GetNoteType(entry.Name());
@@ -96,7 +292,8 @@ class SourceWalk {
     return type != kNoteTypeCrypted || includeEncrypted_;
   }
 
-  bool Visit(const std::u16string& fullPath, std::u16string& name, const FolderEntryFacts& facts) {
+  bool Visit(const std::u16string& fullPath, std::u16string_view name,
+             const FolderEntryFacts& facts) {
     // The location is the full path without the root folder's characters:
     // it begins with "\".
     std::unique_ptr<MemoNote> note;
@@ -109,8 +306,8 @@ class SourceWalk {
     }
     auto item = std::make_unique<VFNoteItem>();
     item->note = std::move(note);
-    item->title = std::move(name);
-    CutExtension(item->title);
+    // The file name without its extension.
+    item->title.assign(name.substr(0, name.size() > 4 ? name.size() - 4 : name.size()));
     item->lastWriteTime = facts.lastWriteTime;
     item->creationTime = facts.creationTime;
     item->size = facts.size;
@@ -122,6 +319,8 @@ class SourceWalk {
   bool includeEncrypted_;
   bool needFacts_;
   const std::atomic<bool>* cancel_;
+  const VFFolderSource::ListingHook& hook_;
+  ListingAhead ahead_;  // last: its helpers stop before the rest goes
 };
 
 }  // namespace
@@ -179,7 +378,8 @@ bool VFFolderSource::Run() {
   path += folder_;
   StripTrailingBackslashes(path);
   path += u'\\';
-  SourceWalk walk(*next_, root.size(), includeEncrypted_, cancel_);
+  SourceWalk walk(*next_, root.size(), includeEncrypted_, cancel_, listingThreads_,
+                  listingHook_);
   return walk.Walk(path);
 }
 

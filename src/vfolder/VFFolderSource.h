@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <string_view>
 
 #include "vfolder/VFStream.h"
 
@@ -30,6 +32,15 @@ class VFFolderSource : public VFStream {
   // this chain, inside each note. Borrowed; null clears it.
   void SetCancelFlag(const std::atomic<bool>* cancel);
 
+  // Helper threads that list the folders a run is about to enter, ahead of
+  // it (0: every folder is listed by the walking thread). Either way the
+  // items come in the same order.
+  void SetListingThreads(unsigned threads) { listingThreads_ = threads; }
+  // Called with each folder's full path on the thread that lists it, before
+  // it is listed (tests).
+  using ListingHook = std::function<void(std::u16string_view folder)>;
+  void SetListingHookForTesting(ListingHook hook) { listingHook_ = std::move(hook); }
+
   // A source takes no items.
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
   [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
@@ -49,4 +60,7 @@ class VFFolderSource : public VFStream {
   std::u16string folder_;
   bool includeEncrypted_ = false;
   const std::atomic<bool>* cancel_ = nullptr;
+  unsigned listingThreads_ = kDefaultListingThreads;
+  ListingHook listingHook_;
+  static constexpr unsigned kDefaultListingThreads = 2;
 };
