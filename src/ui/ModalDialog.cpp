@@ -154,6 +154,7 @@ int ModalDialog::DoModal(int templateId, QWidget* owner) {
   dialog_ = &window;
   result_ = 0;
   ConnectControls();
+  SetDialogTexts(&window, captionNumber_, texts_);
   OnInit(&window);
   const int ended = window.exec();
   dialog_ = outer;

@@ -66,6 +66,11 @@ class ModalDialog {
  public:
   virtual ~ModalDialog() = default;
 
+  // Runs the dialog of the template given at construction (see DoModal). A
+  // dialog that does more around it (the soft input panel, a result
+  // narrowed to OK or Cancel) overrides it.
+  virtual int Run(QWidget* owner) { return DoModal(templateId_, owner); }
+
   // Builds dialog `templateId` from its registered template, runs it modally
   // over `owner` with the modal flag raised and returns how it ended: the
   // result on OK, 2 on Cancel (also Escape and the close button), or what
@@ -81,6 +86,15 @@ class ModalDialog {
   void EndDialog(int value);
 
  protected:
+  // For dialogs that name their template to DoModal and set their own texts.
+  ModalDialog() = default;
+  // The dialog of template `templateId`: when it opens, before OnInit, its
+  // title and the listed controls' texts become their messages as
+  // SetDialogTexts sets them (`captionNumber` -1: the template's title).
+  // `texts` must outlive the dialog (a table of the dialog's own file).
+  ModalDialog(int templateId, int captionNumber, std::span<const DialogTextPair> texts)
+      : templateId_(templateId), captionNumber_(captionNumber), texts_(texts) {}
+
   // Called once when the dialog opens.
   virtual void OnInit(QDialog* dialog) { (void)dialog; }
   // OK (control 1) was pressed; true closes the dialog with the result, which
@@ -98,6 +112,9 @@ class ModalDialog {
   void ConnectControls();
   void OkPressed();
 
+  int templateId_ = -1;
+  int captionNumber_ = -1;
+  std::span<const DialogTextPair> texts_;
   QDialog* dialog_ = nullptr;
   int result_ = 0;
 };

@@ -59,6 +59,17 @@ class TestDialog : public ModalDialog {
   }
 };
 
+// A dialog that names its template, caption and texts at construction.
+constexpr DialogTextPair kTableTexts[] = {{1010, 2}, {1012, 3}};
+class TableDialog : public ModalDialog {
+ public:
+  TableDialog() : ModalDialog(kTestDialog, 31, kTableTexts) {}
+  QString labelAtInit;
+
+ protected:
+  void OnInit(QDialog* d) override { labelAtInit = DialogItemAs<QLabel>(d, 1010)->text(); }
+};
+
 QDialog* OpenDialog() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
 
 QAbstractButton* Button(QDialog* d, int id) { return DialogItemAs<QAbstractButton>(d, id); }
@@ -76,6 +87,7 @@ class DialogBaseTest : public QObject {
   void okRefusedThenAccepted();
   void cancelDoesNotAsk();
   void textsAndCommands();
+  void runTakesTheTemplateAndTextsOfTheDialog();
   void aboutDialog();
   void modalMessageBox();
   void messageBoxKeepsTheLastError();
@@ -137,6 +149,30 @@ void DialogBaseTest::textsAndCommands() {
   QCOMPARE(edit, QStringLiteral("Save"));
   QCOMPARE(dialog.commands,
            (QList<QPair<int, int>>{{1012, kNotifyClicked}, {1011, kNotifyEditChange}}));
+}
+
+// Run opens the template the dialog was made with; its caption and texts
+// are set before OnInit sees the dialog. A dialog made without a template
+// shows nothing and says so.
+void DialogBaseTest::runTakesTheTemplateAndTextsOfTheDialog() {
+  TableDialog dialog;
+  QString caption, button;
+  QTimer::singleShot(0, [&] {
+    QDialog* d = OpenDialog();
+    QVERIFY(d);
+    caption = d->windowTitle();
+    button = Button(d, 1012)->text();
+    Button(d, 2)->click();
+  });
+  QCOMPARE(dialog.Run(nullptr), IDCANCEL);
+  QCOMPARE(dialog.labelAtInit, QStringLiteral("New Memo"));
+  QCOMPARE(caption, QStringLiteral("Confirm"));
+  QCOMPARE(button, QStringLiteral("Return to list"));
+
+  TestDialog untemplated;
+  SetLastError(ERROR_SUCCESS);
+  QCOMPARE(untemplated.Run(nullptr), -1);
+  QCOMPARE(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
 }
 
 void DialogBaseTest::aboutDialog() {

@@ -37,19 +37,21 @@ FindOptions& SessionOptions() {
 
 }  // namespace
 
+FindDialog::FindDialog(bool listMode)
+    : ModalDialog(121, kMsgSearchCaption, kTexts), listMode_(listMode) {}
+
 int FindDialog::Run(QWidget* owner) {
   // The soft input panel is up while the string is typed and goes back to
   // how it was afterwards.
   SipInfo sip;
   const bool sipKnown = GetSipInfo(&sip);
   SetSipVisible(true);
-  const int ended = DoModal(kTemplateId, owner);
+  const int ended = ModalDialog::Run(owner);
   if (sipKnown) SetSipVisible(sip.on);
   return ended == IDOK ? IDOK : IDCANCEL;
 }
 
 void FindDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, kMsgSearchCaption, kTexts);
   if (auto* combo = DialogItemAs<QComboBox>(dialog, kComboId)) {
     LoadHistory(combo, kSearchHistoryValue);
     // What is typed stays as typed: Qt's completer would otherwise turn "A"

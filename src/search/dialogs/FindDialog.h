@@ -21,7 +21,6 @@ struct FindOptions {
 
 class FindDialog : public ModalDialog {
  public:
-  static constexpr int kTemplateId = 121;
   static constexpr int kLabelId = 1073;
   static constexpr int kComboId = 1027;
   static constexpr int kCaseSensitiveId = 1026;
@@ -31,11 +30,11 @@ class FindDialog : public ModalDialog {
   static constexpr int kUpId = 1034;
   static constexpr int kDownId = 1035;
 
-  explicit FindDialog(bool listMode) : listMode_(listMode) {}
+  explicit FindDialog(bool listMode);
 
   // Shows the dialog over `owner`; IDOK with the options filled in, or
   // IDCANCEL. On OK the history is written at once.
-  int Run(QWidget* owner);
+  int Run(QWidget* owner) override;
   const FindOptions& Options() const { return options_; }
   // The dialog opens with the options confirmed last in this run of the
   // program (all off at first); tests start from that state again.

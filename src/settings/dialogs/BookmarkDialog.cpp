@@ -27,17 +27,18 @@ int FirstSelectedRow(const QTreeWidget* list) {
   return -1;
 }
 
+constexpr DialogTextPair kTexts[] = {{kBookmarkUp, kMsgBookmarkUp},
+                                     {kBookmarkDown, kMsgBookmarkDown},
+                                     {kBookmarkDelete, kMsgBookmarkDelete},
+                                     {1, kMsgOk},
+                                     {2, kMsgCancel}};
+
 }  // namespace
 
-int BookmarkDialog::Run(QWidget* owner) { return DoModal(kBookmarkDialogId, owner); }
+BookmarkDialog::BookmarkDialog(BookmarkList* list)
+    : ModalDialog(kBookmarkDialogId, kMsgEditBookmarkCaption, kTexts), list_(list) {}
 
 void BookmarkDialog::OnInit(QDialog* dialog) {
-  static constexpr DialogTextPair kTexts[] = {{kBookmarkUp, kMsgBookmarkUp},
-                                              {kBookmarkDown, kMsgBookmarkDown},
-                                              {kBookmarkDelete, kMsgBookmarkDelete},
-                                              {1, kMsgOk},
-                                              {2, kMsgCancel}};
-  SetDialogTexts(dialog, kMsgEditBookmarkCaption, kTexts);
   QTreeWidget* list = ListView(dialog);
   if (!list) return;
   list->setColumnCount(2);

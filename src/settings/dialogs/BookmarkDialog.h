@@ -16,10 +16,8 @@ constexpr int kBookmarkDelete = 1042;
 
 class BookmarkDialog : public ModalDialog {
  public:
-  explicit BookmarkDialog(BookmarkList* list) : list_(list) {}
-
-  // DoModal(kBookmarkDialogId, owner).
-  int Run(QWidget* owner);
+  // Run: the dialog over its owner (dialog kBookmarkDialogId).
+  explicit BookmarkDialog(BookmarkList* list);
 
  protected:
   void OnInit(QDialog* dialog) override;

@@ -27,10 +27,15 @@ constexpr DialogTextPair kTexts[] = {
 
 }  // namespace
 
-int FindFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
+FindFilterDialog::FindFilterDialog(VFPatternSettings initial)
+    : FindFilterDialog(std::move(initial), false) {
+  editing_ = !settings_.pattern.empty();
+}
+
+FindFilterDialog::FindFilterDialog(VFPatternSettings initial, bool editing)
+    : ModalDialog(140, kMsgFindFilter, kTexts), settings_(std::move(initial)), editing_(editing) {}
 
 void FindFilterDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, kMsgFindFilter, kTexts);
   auto* combo = DialogItemAs<QComboBox>(dialog, kComboId);
   if (!combo) return;
   LoadHistory(combo, kSearchHistoryValue);

@@ -8,7 +8,6 @@
 
 class FindFilterDialog : public ModalDialog {
  public:
-  static constexpr int kTemplateId = 140;
   static constexpr int kLabelId = 1053;
   static constexpr int kComboId = 1048;
   static constexpr int kCaseSensitiveId = 1049;
@@ -18,16 +17,14 @@ class FindFilterDialog : public ModalDialog {
 
   // `initial.pattern` empty: a new stage, every box unchecked. Otherwise the
   // pattern goes on top of the history and the boxes show the flags.
-  explicit FindFilterDialog(VFPatternSettings initial)
-      : settings_(std::move(initial)), editing_(!settings_.pattern.empty()) {}
+  explicit FindFilterDialog(VFPatternSettings initial);
   // `editing`: the settings of an existing stage, whatever its pattern (an
   // empty pattern is a pattern too).
-  FindFilterDialog(VFPatternSettings initial, bool editing)
-      : settings_(std::move(initial)), editing_(editing) {}
+  FindFilterDialog(VFPatternSettings initial, bool editing);
 
-  // IDOK with Settings() filled in (the pattern also entered into the search
-  // history), IDCANCEL, or another value when the dialog could not be shown.
-  int Run(QWidget* owner);
+  // Run: IDOK with Settings() filled in (the pattern also entered into the
+  // search history), IDCANCEL, or another value when the dialog could not
+  // be shown.
   const VFPatternSettings& Settings() const { return settings_; }
 
  protected:

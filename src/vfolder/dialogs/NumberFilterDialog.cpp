@@ -31,10 +31,10 @@ bool ReadPositiveNumber(std::u16string_view text, std::uint32_t& value) {
   return true;
 }
 
-int NumberFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
+NumberFilterDialog::NumberFilterDialog(std::uint32_t number)
+    : ModalDialog(141, kMsgNumberFilter, kTexts), number_(number) {}
 
 void NumberFilterDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, kMsgNumberFilter, kTexts);
   auto* edit = DialogItemAs<QLineEdit>(dialog, kNumberId);
   if (!edit) return;
   if (number_ != 0) edit->setText(QString::fromStdU16String(ToU16(number_)));

@@ -8,15 +8,13 @@
 
 class NumberFilterDialog : public ModalDialog {
  public:
-  static constexpr int kTemplateId = 141;
   static constexpr int kLabelId = 1055;
   static constexpr int kNumberId = 1054;
 
   // 0: the edit starts empty.
-  explicit NumberFilterDialog(std::uint32_t number) : number_(number) {}
+  explicit NumberFilterDialog(std::uint32_t number);
 
-  // IDOK with Number() set, or IDCANCEL.
-  int Run(QWidget* owner);
+  // Run: IDOK with Number() set, or IDCANCEL.
   std::uint32_t Number() const { return number_; }
 
  protected:

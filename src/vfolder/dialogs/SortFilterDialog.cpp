@@ -19,10 +19,10 @@ constexpr DialogTextPair kTexts[] = {
 
 }  // namespace
 
-int SortFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
+SortFilterDialog::SortFilterDialog(int kind)
+    : ModalDialog(143, kMsgSortFilter, kTexts), kind_(kind) {}
 
 void SortFilterDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, kMsgSortFilter, kTexts);
   auto* list = DialogItemAs<QComboBox>(dialog, kListId);
   if (!list) return;
   list->clear();

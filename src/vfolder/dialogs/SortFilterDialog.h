@@ -6,15 +6,14 @@
 
 class SortFilterDialog : public ModalDialog {
  public:
-  static constexpr int kTemplateId = 143;
   static constexpr int kLabelId = 1059;
   static constexpr int kListId = 1058;
 
   // Kinds 2 to 8 select their entry; 1 and any other value the first one.
-  explicit SortFilterDialog(int kind) : kind_(kind) {}
+  explicit SortFilterDialog(int kind);
 
-  // IDOK with Kind() set (entry n gives kind n + 1, no entry 0), or IDCANCEL.
-  int Run(QWidget* owner);
+  // Run: IDOK with Kind() set (entry n gives kind n + 1, no entry 0), or
+  // IDCANCEL.
   int Kind() const { return kind_; }
 
  protected:

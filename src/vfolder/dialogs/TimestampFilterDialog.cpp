@@ -25,10 +25,10 @@ constexpr DialogTextPair kTexts[] = {
 
 }  // namespace
 
-int TimestampFilterDialog::Run(QWidget* owner) { return DoModal(kTemplateId, owner); }
+TimestampFilterDialog::TimestampFilterDialog(std::uint32_t days, bool newer)
+    : ModalDialog(142, kMsgTimestampFilter, kTexts), days_(days), newer_(newer) {}
 
 void TimestampFilterDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, kMsgTimestampFilter, kTexts);
   auto* edit = DialogItemAs<QLineEdit>(dialog, kDaysId);
   auto* newer = DialogItemAs<QRadioButton>(dialog, kNewerId);
   auto* older = DialogItemAs<QRadioButton>(dialog, kOlderId);

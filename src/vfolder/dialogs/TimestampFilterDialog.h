@@ -8,17 +8,15 @@
 
 class TimestampFilterDialog : public ModalDialog {
  public:
-  static constexpr int kTemplateId = 142;
   static constexpr int kDaysId = 1055;
   static constexpr int kDaysLabelId = 1058;
   static constexpr int kNewerId = 1057;
   static constexpr int kOlderId = 1056;
 
   // days 0: a new stage, the edit empty and "Newer" checked.
-  TimestampFilterDialog(std::uint32_t days, bool newer) : days_(days), newer_(newer) {}
+  TimestampFilterDialog(std::uint32_t days, bool newer);
 
-  // IDOK with Days() and IsNewer() set, or IDCANCEL.
-  int Run(QWidget* owner);
+  // Run: IDOK with Days() and IsNewer() set, or IDCANCEL.
   std::uint32_t Days() const { return days_; }
   bool IsNewer() const { return newer_; }
 

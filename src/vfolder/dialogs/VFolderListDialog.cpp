@@ -91,8 +91,11 @@ class VFolderListDialog::RowSink : public VFDefinitionSink {
   int firstUnsaved_ = -1;
 };
 
+VFolderListDialog::VFolderListDialog(const MemoSelectView* tree, VFManager* manager)
+    : ModalDialog(126, kMsgVFolderSettings, kTexts), tree_(tree), manager_(manager) {}
+
 int VFolderListDialog::Run(QWidget* owner) {
-  const int result = DoModal(kTemplateId, owner);
+  const int result = ModalDialog::Run(owner);
   return result == IDOK ? IDOK : IDCANCEL;
 }
 
@@ -136,7 +139,6 @@ VFolderListDialog::DefinitionRow* VFolderListDialog::AppendRow(
 }
 
 void VFolderListDialog::OnInit(QDialog* dialog) {
-  SetDialogTexts(dialog, kMsgVFolderSettings, kTexts);
   QTreeWidget* list = List();
   if (!list) return;
   list->setColumnCount(1);

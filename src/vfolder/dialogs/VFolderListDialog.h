@@ -19,7 +19,6 @@ struct VFDefinition;
 
 class VFolderListDialog : public ModalDialog {
  public:
-  static constexpr int kTemplateId = 126;
   static constexpr int kListId = 1041;
   static constexpr int kSaveId = 1042;
   static constexpr int kUpId = 1043;
@@ -32,11 +31,10 @@ class VFolderListDialog : public ModalDialog {
   static constexpr int kImageRole = Qt::UserRole + 1;
 
   // `tree` lends its images (may be null: rows without icons).
-  VFolderListDialog(const MemoSelectView* tree, VFManager* manager)
-      : tree_(tree), manager_(manager) {}
+  VFolderListDialog(const MemoSelectView* tree, VFManager* manager);
 
   // Runs the dialog over `owner`: IDOK after the rows were saved, IDCANCEL.
-  int Run(QWidget* owner);
+  int Run(QWidget* owner) override;
 
   // While the dialog is open: the saved group's size and the rows.
   int SavedCount() const { return savedCount_; }
