@@ -1,9 +1,6 @@
 #include "search/NoteSearchPool.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <system_error>
 #include <utility>
 
@@ -18,7 +15,6 @@ NoteSearchPool::NoteSearchPool(SearchEngine& engine, unsigned workers, ReadHook 
     : engine_(engine), hook_(std::move(hook)) {
   if (workers == kNoWorkers) return;
   if (workers == 0) workers = std::thread::hardware_concurrency();
-  if (getenv("NW")) workers = atoi(getenv("NW"));
   if (workers == 0) workers = 1;
   RefreshPassword();
   for (unsigned i = 0; i < workers; ++i) {
@@ -103,7 +99,6 @@ bool NoteSearchPool::Cancelled() const {
 }
 
 void NoteSearchPool::Run(Worker& worker) {
-  if (getenv("NICE")) setpriority(PRIO_PROCESS, gettid(), atoi(getenv("NICE")));
   std::vector<Job*> batch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
