@@ -1,6 +1,8 @@
 #include "views/SimpleEditor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -10,6 +12,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #include "foundation/MessageBox.h"
 #include "foundation/Strings.h"
@@ -76,37 +80,130 @@ bool IsPlainText(std::u16string_view text, bool lineFeeds) {
   return true;
 }
 
-// Puts program text into the window's document, as setPlainText would, in
-// pieces of at most kLoadPiece characters: the note is never copied whole
-// into the widget's form beside the document, and the whole-document format
-// pass of setPlainText is left out (every piece goes in with the format of
-// the empty document). Nothing is recorded for undo; the document is left
-// unmodified.
+// Characters that make a line's direction, or the lines after it, depend on
+// the paragraph it is in: right-to-left letters and the directional marks,
+// embeddings and isolates. A line holding one keeps a block of its own.
+bool ShapesDirection(char16_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+         // High surrogates of the right-to-left scripts of the other planes.
+         c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B;
+}
+
+// The characters the document takes as the end of a block.
+bool EndsBlock(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2029; }
+
+// Lines go into the document kLinesPerBlock to a block, joined inside a
+// block by line separators (U+2028), which the widget shows, moves over and
+// edits as line breaks and which count one position, as a block's end does.
+// A block and its text fragments cost the document about 3 us and 300
+// bytes, so a block per line made a long note slow to open and large.
+// The widget lays a block out whole when it comes into view; a few dozen
+// lines keep that small.
+constexpr int kLinesPerBlock = 32;
+
+// Puts program text into the window's document, in pieces of at most
+// kLoadPiece characters: the note is never copied whole into the widget's
+// form beside the document, and the whole-document format pass of
+// setPlainText is left out (every piece goes in with the format of the
+// empty document). Line ends become line separators or block ends as told
+// above. Each block's count of lines is set before the document tells its
+// layout about the new text, so that the scroll range counts every line
+// from the start (a block not yet laid out would count as one line), and is
+// kept as the block's user state for the window to set again after a
+// relayout. Nothing is recorded for undo; the document is left unmodified.
 constexpr std::size_t kLoadPiece = 64 * 1024;
 
-void LoadDocument(QPlainTextEdit* edit, std::u16string_view text) {
+void LoadDocument(EditWindow* edit, std::u16string_view text) {
   QTextDocument* doc = edit->document();
+  edit->SetLoading(true);
   const bool undo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);
   {
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     QString piece(static_cast<qsizetype>(std::min(text.size(), kLoadPiece)), Qt::Uninitialized);
-    std::size_t i = 0;
-    while (i < text.size()) {
-      QChar* to = piece.data();
-      qsizetype k = 0;
-      // A CR before an LF is dropped wherever the piece ends: what is left of
-      // a CR is a lone one, which the document also takes as a break.
-      for (; i < text.size() && k < piece.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-        to[k++] = QChar(text[i]);
+    qsizetype k = 0;
+    auto put = [&](char16_t c) {
+      if (k == piece.size()) {
+        cursor.insertText(piece);
+        k = 0;
       }
-      cursor.insertText(k == piece.size() ? piece : QString(piece.constData(), k));
+      piece.data()[k++] = QChar(c);
+    };
+    // Lines of each block, the first block being the empty document's own.
+    std::vector<int> blockLines{1};
+    int joined = 0;              // line ends joined into the current block
+    bool previousAlone = false;  // the line before keeps a block of its own
+    char16_t pendingEnd = 0;     // the previous line's end, not yet written
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n || pendingEnd) {
+      // One line: its characters up to the next block end.
+      std::size_t end = i;
+      bool alone = false;
+      while (end < n && !EndsBlock(text[end])) {
+        alone = alone || ShapesDirection(text[end]);
+        ++end;
+      }
+      if (pendingEnd) {
+        // A paragraph separator stays a block end, as does the end beside a
+        // line that keeps a block of its own and every kLinesPerBlock-th.
+        const bool join =
+            pendingEnd != 0x2029 && !alone && !previousAlone && joined + 1 < kLinesPerBlock;
+        if (join) {
+          put(QChar::LineSeparator);
+          ++joined;
+          ++blockLines.back();
+        } else {
+          put(pendingEnd);
+          joined = 0;
+          blockLines.push_back(1);
+        }
+        pendingEnd = 0;
+      }
+      for (std::size_t j = i; j < end; ++j) {
+        // A line separator of the note's own is a line of its block too.
+        if (text[j] == QChar::LineSeparator) ++blockLines.back();
+        put(text[j]);
+      }
+      if (end >= n) break;
+      // CR LF is one line end, written as the LF; a lone CR or LF and the
+      // paragraph separator are one each.
+      pendingEnd = text[end];
+      i = end + 1;
+      if (pendingEnd == u'\r' && i < n && text[i] == u'\n') {
+        pendingEnd = u'\n';
+        ++i;
+      }
+      // A line end at the very end of the text leaves an empty last line.
+      if (i >= n) {
+        const bool join = pendingEnd != 0x2029 && !alone && joined + 1 < kLinesPerBlock;
+        if (join) {
+          put(QChar::LineSeparator);
+          ++blockLines.back();
+        } else {
+          put(pendingEnd);
+          blockLines.push_back(1);
+        }
+        pendingEnd = 0;
+        break;
+      }
+      previousAlone = alone;
+    }
+    if (k > 0) cursor.insertText(k == piece.size() ? piece : QString(piece.constData(), k));
+    piece.fill(QChar(0));
+    // The layout hears of the new text when the edit block ends and counts a
+    // block it has no count for as one line; a count set now is kept.
+    QTextBlock block = doc->begin();
+    for (std::size_t b = 0; b < blockLines.size() && block.isValid(); ++b, block = block.next()) {
+      block.setLineCount(blockLines[b]);
+      block.setUserState(blockLines[b]);
     }
     cursor.endEditBlock();
-    piece.fill(QChar(0));
   }
+  edit->SetLoading(false);
   doc->setUndoRedoEnabled(undo);
   doc->setModified(false);
 }
@@ -142,26 +239,56 @@ void WidgetText(const QPlainTextEdit* edit, SecureText& out, bool lineFeeds) {
   DropCopy(raw);
 }
 
-// A widget position counted with the text's line breaks (CR LF as two).
+// Line separators in the first `length` characters of a block.
+int SeparatorsIn(const QTextBlock& block, int length) {
+  const QString s = block.text();
+  return static_cast<int>(std::count(s.cbegin(), s.cbegin() + std::min<qsizetype>(length, s.size()),
+                                     QChar(QChar::LineSeparator)));
+}
+
+// A widget position counted with the text's line breaks (CR LF as two):
+// every block end and line separator before it is one character more.
 int ToProgramIndex(const QPlainTextEdit* edit, int position, bool lineFeeds) {
   if (lineFeeds) return position;
-  QTextBlock block = edit->document()->findBlock(position);
-  return position + (block.isValid() ? block.blockNumber() : 0);
+  const QTextBlock at = edit->document()->findBlock(position);
+  if (!at.isValid()) return position;
+  int breaks = at.blockNumber() + SeparatorsIn(at, position - at.position());
+  for (QTextBlock block = edit->document()->begin(); block.isValid() && block != at;
+       block = block.next()) {
+    breaks += SeparatorsIn(block, block.length());
+  }
+  return position + breaks;
 }
 
 // A program index (CR LF counted as two, LF as one) to a widget position,
-// clamped to the text.
+// clamped to the text; an index between the CR and the LF of a line end is
+// the end of that line.
 int ToWidgetIndex(const QPlainTextEdit* edit, int index, bool lineFeeds) {
-  const int breakLength = lineFeeds ? 1 : 2;
+  const int extra = lineFeeds ? 0 : 1;  // program characters a break has beyond one
   QTextDocument* doc = edit->document();
   // A damaged view-state file can hold a negative position: start of text.
   if (index <= 0) return 0;
   int remaining = index;
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    const int length = block.length() - 1;  // without the break
-    if (remaining <= length) return block.position() + remaining;
-    remaining -= length + breakLength;
-    if (remaining < 0) return block.position() + length;
+    const int length = block.length() - 1;  // without the block end
+    const int separators = extra ? SeparatorsIn(block, length) : 0;
+    if (remaining > length + separators * extra) {
+      remaining -= length + separators * extra + 1 + extra;
+      if (remaining < 0) return block.position() + length;
+      continue;
+    }
+    // Inside this block: walk it, a separator taking 1 + extra.
+    const QString s = block.text();
+    for (int i = 0; i < length; ++i) {
+      if (remaining <= 0) return block.position() + i;
+      if (s[i] == QChar::LineSeparator) {
+        remaining -= 1 + extra;
+        if (remaining < 0) return block.position() + i;
+      } else {
+        --remaining;
+      }
+    }
+    return block.position() + length;
   }
   return doc->characterCount() - 1;
 }
@@ -183,6 +310,88 @@ EditWindow::EditWindow(SimpleEditor* editor, bool wrap, QWidget* parent)
   connect(document(), &QTextDocument::modificationChanged, this, [this](bool) {
     if (editor_->ActiveWindow() == this) editor_->NotifyStatus();
   });
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int from, int, int added) { CountLines(from, added); });
+}
+
+void EditWindow::CountLines(int from, int added) {
+  if (loading_) return;
+  QTextDocument* doc = document();
+  const QTextBlock last = doc->findBlock(from + added);
+  for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+    const QString s = block.text();
+    block.setUserState(1 + static_cast<int>(std::count(s.cbegin(), s.cend(),
+                                                       QChar(QChar::LineSeparator))));
+    if (block == last) break;
+  }
+}
+
+void EditWindow::RestoreLineCounts() {
+  QTextDocument* doc = document();
+  bool changed = false;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    // A block laid out has at least as many lines as it has hard lines.
+    if (block.userState() > 1 && block.lineCount() < block.userState()) {
+      block.setLineCount(block.userState());
+      changed = true;
+    }
+  }
+  if (changed) {
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    emit layout->documentSizeChanged(layout->documentSize());
+  }
+}
+
+void EditWindow::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  RestoreLineCounts();
+}
+
+void EditWindow::showEvent(QShowEvent* event) {
+  QPlainTextEdit::showEvent(event);
+  RestoreLineCounts();
+}
+
+void EditWindow::LineAt(int position, int& start, int& end) const {
+  const QTextBlock block = document()->findBlock(position);
+  start = end = position;
+  if (!block.isValid()) return;
+  const QString s = block.text();
+  const int at = std::clamp(position - block.position(), 0, static_cast<int>(s.size()));
+  int from = at;
+  while (from > 0 && s[from - 1] != QChar::LineSeparator) --from;
+  int to = at;
+  while (to < s.size() && s[to] != QChar::LineSeparator) ++to;
+  start = block.position() + from;
+  end = block.position() + to;
+}
+
+void EditWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  doubleClicked_.start();
+  doubleClickAt_ = event->position().toPoint();
+}
+
+void EditWindow::mouseMoveEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseMoveEvent(event);
+  if (!selectingLines_ || !(event->buttons() & Qt::LeftButton)) return;
+  int start = 0;
+  int end = 0;
+  LineAt(cursorForPosition(event->position().toPoint()).position(), start, end);
+  QTextCursor cursor = textCursor();
+  if (start < lineStart_) {
+    cursor.setPosition(lineEnd_);
+    cursor.setPosition(start, QTextCursor::KeepAnchor);
+  } else {
+    cursor.setPosition(lineStart_);
+    cursor.setPosition(std::max(end, lineEnd_), QTextCursor::KeepAnchor);
+  }
+  setTextCursor(cursor);
+}
+
+void EditWindow::mouseReleaseEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) selectingLines_ = false;
 }
 
 void EditWindow::keyPressEvent(QKeyEvent* event) {
@@ -213,7 +422,24 @@ void EditWindow::focusInEvent(QFocusEvent* event) {
 
 void EditWindow::mousePressEvent(QMouseEvent* event) {
   editor_->NotifyTouched(true);
+  const bool third = event->button() == Qt::LeftButton && doubleClicked_.isValid() &&
+                     doubleClicked_.elapsed() < QApplication::doubleClickInterval() &&
+                     (event->position().toPoint() - doubleClickAt_).manhattanLength() <
+                         QApplication::startDragDistance();
+  doubleClicked_.invalidate();
+  // Taken before the edit control scrolls to the selection it makes.
+  const int clicked = third ? cursorForPosition(event->position().toPoint()).position() : 0;
   QPlainTextEdit::mousePressEvent(event);
+  // The edit control selects the whole block on a third click; a block can
+  // hold several lines, and the line clicked is what is meant.
+  if (third) {
+    LineAt(clicked, lineStart_, lineEnd_);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(lineStart_);
+    cursor.setPosition(lineEnd_, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    selectingLines_ = true;
+  }
   editor_->NotifyStatus();
 }
 

@@ -4,6 +4,7 @@
 // a context menu, and reports every change of the modified flag.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -22,12 +23,20 @@ class EditWindow : public QPlainTextEdit {
   EditWindow(SimpleEditor* editor, bool wrap, QWidget* parent);
   // The edit control's own handling of a key (no filtering).
   void BaseKeyPress(QKeyEvent* event) { QPlainTextEdit::keyPressEvent(event); }
+  // While true, changes of the text leave the blocks' line counts to the
+  // one filling the document.
+  void SetLoading(bool loading) { loading_ = loading; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   // Every selection handed out (copy, cut, the X11 selection, a drag) passes
@@ -35,7 +44,24 @@ class EditWindow : public QPlainTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
 
  private:
+  // Each block's user state is its count of lines (line separators + 1).
+  void CountLines(int from, int added);
+  // A relayout counts every block as one line until it is laid out again;
+  // a block of several lines gets its count back, so that the scroll range
+  // stays the note's count of lines.
+  void RestoreLineCounts();
+  // The line (between block ends and line separators) holding `position`.
+  void LineAt(int position, int& start, int& end) const;
+
   SimpleEditor* editor_;
+  bool loading_ = false;
+  // A third click soon after a double click selects the line under it, and
+  // a drag after it goes on by whole lines.
+  QElapsedTimer doubleClicked_;
+  QPoint doubleClickAt_;
+  bool selectingLines_ = false;
+  int lineStart_ = 0;
+  int lineEnd_ = 0;
 };
 
 class SimpleEditor : public QObject, public MemoDetailsView {

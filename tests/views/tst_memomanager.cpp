@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -44,6 +47,11 @@ class MemoManagerTest : public QObject {
   void lineFeedNoteCaretAndSearch();
   void bytesTheEditorCannotKeep_data();
   void bytesTheEditorCannotKeep();
+  void caretInALongNote_data();
+  void caretInALongNote();
+  void linesOfALongNote();
+  void undoAcrossManyLines();
+  void rightToLeftLineKeepsItsDirection();
 };
 
 namespace {
@@ -603,6 +611,147 @@ void MemoManagerTest::bytesTheEditorCannotKeep_data() {
   QTest::newRow("longer than a load piece") << lines << false;
   QTest::newRow("one LF far into the note") << lines + "b\nc" << true;
   QTest::newRow("one lone CR far into the note") << lines + "b\rc" << true;
+  QByteArray feeds("n\n");
+  for (int i = 0; i < 300; ++i) feeds += "line " + QByteArray::number(i) + "\n";
+  QTest::newRow("many LF lines") << feeds << false;
+  QTest::newRow("many LF lines, one CR LF") << feeds + "b\r\nc" << true;
+  QTest::newRow("line separator far into the note") << lines + "b\xE2\x80\xA8" "c" << true;
+  QTest::newRow("paragraph separator far into the note") << lines + "b\xE2\x80\xA9" "c" << true;
+  QTest::newRow("right-to-left lines among many")
+      << lines + "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\r\n" + lines + "\xE2\x80\x8F!\r\nz" << false;
+  QTest::newRow("empty lines far into the note") << lines + "\r\n\r\n\r\n" << false;
+}
+
+namespace {
+
+// "n" and 80 lines "a00" to "a79", each with its line end: more lines than
+// the editor keeps in one block.
+QByteArray EightyLines(const QByteArray& lineEnd) {
+  QByteArray text = "n" + lineEnd;
+  for (int i = 0; i < 80; ++i) text += "a" + QByteArray::number(i).rightJustified(2, '0') + lineEnd;
+  return text;
+}
+
+}  // namespace
+
+// Caret positions kept in the view-state file count CR LF as two; in the
+// editor a line end is one position, whichever block or line the line is in.
+void MemoManagerTest::caretInALongNote_data() {
+  QTest::addColumn<bool>("lineFeeds");
+  QTest::addColumn<int>("caret");     // as kept in the file
+  QTest::addColumn<int>("position");  // in the editor
+  QTest::addColumn<int>("back");      // GetCaretIndex afterwards
+  // "n" CR LF is 3 characters, each line 5 (2 and 4 in the editor).
+  QTest::newRow("first line") << false << 1 << 1 << 1;
+  QTest::newRow("in line 40") << false << 3 + 5 * 40 + 1 << 2 + 4 * 40 + 1 << 3 + 5 * 40 + 1;
+  QTest::newRow("end of line 40") << false << 3 + 5 * 40 + 3 << 2 + 4 * 40 + 3 << 3 + 5 * 40 + 3;
+  QTest::newRow("between CR and LF") << false << 3 + 5 * 40 + 4 << 2 + 4 * 40 + 3
+                                     << 3 + 5 * 40 + 3;
+  QTest::newRow("start of line 79") << false << 3 + 5 * 79 << 2 + 4 * 79 << 3 + 5 * 79;
+  QTest::newRow("past the end") << false << 5000 << 2 + 4 * 80 << 3 + 5 * 80;
+  QTest::newRow("lf: in line 40") << true << 2 + 4 * 40 + 1 << 2 + 4 * 40 + 1 << 2 + 4 * 40 + 1;
+  QTest::newRow("lf: past the end") << true << 5000 << 2 + 4 * 80 << 2 + 4 * 80;
+}
+
+void MemoManagerTest::caretInALongNote() {
+  QFETCH(bool, lineFeeds);
+  QFETCH(int, caret);
+  QFETCH(int, position);
+  QFETCH(int, back);
+  ViewsWorld w;
+  w.WriteFile("n.txt", EightyLines(lineFeeds ? "\n" : "\r\n"));
+  w.Start();
+  Property::Instance().keepCaret = 1;
+  QVERIFY(WriteViewState(w.root, u"n.txt", caret));
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.ActiveWindow()->textCursor().position(), position);
+  QCOMPARE(w.editor.GetCaretIndex(), back);
+}
+
+// Keys, a triple click, Find and the scroll range go by the note's lines.
+void MemoManagerTest::linesOfALongNote() {
+  ViewsWorld w;
+  w.WriteFile("n.txt", EightyLines("\r\n"));
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  EditWindow* edit = w.editor.ActiveWindow();
+  QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < 41; ++i) QTest::keyClick(edit, Qt::Key_Down);
+  QTest::keyClick(edit, Qt::Key_End);
+  QCOMPARE(w.editor.GetCaretIndex(), 3 + 5 * 40 + 3);
+  QTest::keyClick(edit, Qt::Key_Home);
+  QCOMPARE(w.editor.GetCaretIndex(), 3 + 5 * 40);
+  QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+  QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("a40"));
+  // A third click selects the line clicked, not the lines around it.
+  QTextCursor at(edit->document());
+  at.setPosition(2 + 4 * 50 + 1);
+  edit->setTextCursor(at);
+  edit->ensureCursorVisible();
+  const QPoint point = edit->cursorRect(at).center();
+  QTest::mouseDClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+  QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+  QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("a50"));
+  auto engine = std::make_unique<SearchEngine>();
+  QVERIFY(engine->Init(false, false, &w.pm));
+  std::string error;
+  QVERIFY(engine->Prepare(u"a60", false, error));
+  w.mm.SetSearchEngine(std::move(engine));
+  QVERIFY(w.mm.Search(true, true, true));
+  QCOMPARE(edit->textCursor().selectionStart(), 2 + 4 * 60);
+  QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("a60"));
+  // Without wrapping every line is one line of the scroll range ("n", 80
+  // lines and the empty one after the last line end), also after a resize.
+  QVERIFY(w.editor.SetFolding(false));
+  QTextDocument* doc = w.editor.ActiveWindow()->document();
+  QCOMPARE(doc->documentLayout()->documentSize().height(), 82.0);
+  w.editor.MoveWindow(0, 300, 400, 300);
+  QCOMPARE(doc->documentLayout()->documentSize().height(), 82.0);
+  QCOMPARE(w.editor.ActiveWindow()->verticalScrollBar()->maximum() +
+               w.editor.ActiveWindow()->verticalScrollBar()->pageStep(),
+           82);
+}
+
+// Lines removed across the editor's blocks come back whole with Undo.
+void MemoManagerTest::undoAcrossManyLines() {
+  ViewsWorld w;
+  const QByteArray bytes = EightyLines("\r\n");
+  w.WriteFile("n.txt", bytes);
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  EditWindow* edit = w.editor.ActiveWindow();
+  QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < 26; ++i) QTest::keyClick(edit, Qt::Key_Down);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(edit, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  w.Type("x");
+  SecureText edited;
+  QVERIFY(w.editor.GetMemo(edited));
+  QByteArray expected = bytes;
+  expected.replace(3 + 5 * 25, 50, "x");
+  QCOMPARE(QString(ToQ(edited.view())).toUtf8(), expected);
+  QVERIFY(w.editor.OnCommand(kCmdUndo));
+  QVERIFY(w.editor.OnCommand(kCmdUndo));
+  SecureText undone;
+  QVERIFY(w.editor.GetMemo(undone));
+  QCOMPARE(QString(ToQ(undone.view())).toUtf8(), bytes);
+}
+
+// A right-to-left line among left-to-right ones is laid out right to left,
+// the lines around it left to right.
+void MemoManagerTest::rightToLeftLineKeepsItsDirection() {
+  ViewsWorld w;
+  w.WriteFile("n.txt", "n\r\nabc\r\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\r\ndef\r\n");
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QTextDocument* doc = w.editor.ActiveWindow()->document();
+  QCOMPARE(doc->findBlock(2 + 4 + 1).textDirection(), Qt::RightToLeft);
+  QCOMPARE(doc->findBlock(2 + 4 + 5 + 1).textDirection(), Qt::LeftToRight);
+  QCOMPARE(doc->findBlock(1).textDirection(), Qt::LeftToRight);
 }
 
 void MemoManagerTest::bytesTheEditorCannotKeep() {
