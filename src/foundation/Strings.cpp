@@ -86,6 +86,20 @@ std::u16string ConvertToWide(std::string_view bytes) {
   return out;
 }
 
+bool ConvertToWide(std::string_view bytes, SecureText& out) {
+  out.clear();
+  if (GetACP() == CP_UTF8) {
+    out.resize(bytes.size());
+    out.resize(platform::Utf8ToUtf16(bytes, out.data()));
+    return true;
+  }
+  std::u16string wide;
+  if (!MultiByteToWide(CP_ACP, bytes, wide)) return false;
+  out.assign(wide.data(), wide.size());
+  WipeString(wide);
+  return true;
+}
+
 std::string ConvertToMultiByte(std::u16string_view text) {
   std::string out;
   if (!WideToMultiByte(CP_ACP, text, out)) return {};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/SecureBuffer.h"
 #include "platform/Win32.h"
 
 // The path up to and including its last "\"; empty when there is none.
@@ -36,6 +37,10 @@ bool UsesLineFeeds(std::u16string_view text);
 
 // Device code page (CP_ACP) conversions.
 std::u16string ConvertToWide(std::string_view bytes);
+// The same into a wiped buffer (decrypted or otherwise private text),
+// decoded in place where the page is UTF-8, without a second copy of the
+// whole text. False (out empty) when the page cannot decode.
+[[nodiscard]] bool ConvertToWide(std::string_view bytes, SecureText& out);
 std::string ConvertToMultiByte(std::u16string_view text);
 std::size_t CountWideChars(std::string_view bytes);
 std::size_t CountMultiByteBytes(std::u16string_view text);

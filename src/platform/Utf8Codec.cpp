@@ -77,7 +77,12 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
   // No byte gives more than one UTF-16 unit (four bytes give two): the
   // result is written into room for as many units as there are bytes.
   std::u16string out(bytes.size(), u'\0');
-  char16_t* const first = out.data();
+  out.resize(Utf8ToUtf16(bytes, out.data()));
+  return out;
+}
+
+size_t Utf8ToUtf16(std::string_view bytes, char16_t* out) {
+  char16_t* const first = out;
   char16_t* to = first;
   size_t i = 0;
   const size_t n = bytes.size();
@@ -124,8 +129,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     }
     i += len;
   }
-  out.resize(static_cast<size_t>(to - first));
-  return out;
+  return static_cast<size_t>(to - first);
 }
 
 bool HasUnpairedSurrogate(std::u16string_view text) {

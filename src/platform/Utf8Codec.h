@@ -9,6 +9,7 @@
 // -> bytes gives the input back unchanged. NUL is an ordinary character.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // other than an escaped byte.
 bool Utf16ToUtf8Exact(std::u16string_view text, std::string& out);
 std::u16string Utf8ToUtf16(std::string_view bytes);
+// The same into `out`, which has room for bytes.size() units; returns the
+// units written.
+size_t Utf8ToUtf16(std::string_view bytes, char16_t* out);
 // True when `text` holds an unpaired surrogate that is not an escaped byte,
 // that is a unit no byte sequence stands for.
 [[nodiscard]] bool HasUnpairedSurrogate(std::u16string_view text);

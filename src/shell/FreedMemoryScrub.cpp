@@ -17,7 +17,25 @@
 
 extern "C" {
 void* __libc_malloc(size_t size);
+void* __libc_realloc(void* block, size_t size);
 void __libc_free(void* block);
+}
+
+namespace {
+
+// The C library keeps a block's size in the word before it; the bit 0x2
+// of that word marks a block with a mapping of its own.
+bool IsMapped(void* block) { return (static_cast<size_t*>(block)[-1] & 0x2) != 0; }
+
+// Blocks of 256 KiB and more get a mapping of their own. The C library
+// would otherwise raise that limit to the size of every big block freed
+// (up to 32 MiB), and the big blocks after it, served from the heap, could
+// only grow by copying.
+__attribute__((constructor)) void FixMappingThreshold() { mallopt(M_MMAP_THRESHOLD, 256 * 1024); }
+
+}  // namespace
+
+extern "C" {
 
 void free(void* block) noexcept {
   if (block) explicit_bzero(block, malloc_usable_size(block));
@@ -33,6 +51,12 @@ void* realloc(void* block, size_t size) noexcept {
     return nullptr;
   }
   const size_t usable = malloc_usable_size(block);
+  // A block with a mapping of its own grows by remapping its pages: nothing
+  // is copied and nothing is left behind (the C library moves the mapping,
+  // or copies into a new block and unmaps the old pages). Copying here
+  // would hold the old and the new block at once: a document's text that
+  // grows to 40 MB held up to 70 MB while it did.
+  if (size > usable && IsMapped(block)) return __libc_realloc(block, size);
   // Shrinking in place keeps the block; the tail is wiped now. A block that
   // would keep much more than it needs is moved instead.
   if (size <= usable && size >= usable / 2) {

@@ -101,10 +101,10 @@ bool CryptedMemoNote::PassesFingerprint(const SecureBytes& password) {
 bool CryptedMemoNote::GetMemoBody(PasswordManager* pm, SecureText& text) {
   SecureBytes bytes;
   if (!GetMemoBodyA(pm, bytes)) return false;
-  std::u16string wide = ConvertToWide(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), ByteLength(bytes)));
-  text.assign(wide.data(), wide.size());
-  WipeString(wide);
+  // A page that cannot decode gives an empty text, as it always has.
+  if (!ConvertToWide(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), ByteLength(bytes)), text))
+    text.clear();
   return true;
 }
 

@@ -23,11 +23,11 @@ bool PlainMemoNote::GetMemoBodyA(PasswordManager*, SecureBytes& bytes) {
 bool PlainMemoNote::GetMemoBody(PasswordManager* pm, SecureText& text) {
   SecureBytes bytes;
   if (!GetMemoBodyA(pm, bytes)) return false;
-  // Every byte is text, a NUL included: the buffer carries its length.
-  std::u16string wide =
-      ConvertToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  text.assign(wide.data(), wide.size());
-  WipeString(wide);
+  // Every byte is text, a NUL included: the buffer carries its length. A
+  // page that cannot decode gives an empty text, as it always has.
+  if (!ConvertToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                     text))
+    text.clear();
   return true;
 }
 

@@ -159,6 +159,28 @@ TEST(CodePageConversion, UsesThePageInForce) {
   SetACPForTesting(0);
 }
 
+// Decoding into a wiped buffer gives what the plain conversion gives, on the
+// UTF-8 page (decoded in place) and on another.
+TEST(CodePageConversion, IntoAWipedBufferAsIntoAString) {
+  struct Case {
+    UINT page;
+    std::string_view bytes;
+  };
+  const Case cases[] = {{CP_UTF8, ""},
+                        {CP_UTF8, "plain\r\nlines"},
+                        {CP_UTF8, "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+                        {CP_UTF8, "a\x80z\xE3\x81"},
+                        {CP_UTF8, std::string_view("nul\0in it", 10)},
+                        {1252, "caf\xE9"}};
+  for (const Case& c : cases) {
+    SetACPForTesting(c.page);
+    SecureText text;
+    ASSERT_TRUE(ConvertToWide(c.bytes, text)) << c.bytes;
+    EXPECT_EQ(std::u16string(text.view()), ConvertToWide(c.bytes)) << c.bytes;
+  }
+  SetACPForTesting(0);
+}
+
 // ---------------------------------------------------------------- comparison and numbers
 
 TEST(WcsICmp, FoldsAsciiLettersOnly) {

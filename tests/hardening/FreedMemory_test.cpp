@@ -60,6 +60,28 @@ TEST_P(FreedMemoryTest, AFreedBlockKeepsNoCopyOfItsText) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FreedMemoryTest, ::testing::Values(48, 200, 1000, 5000, 60000));
 
+// A big block has a mapping of its own and grows by remapping: the text
+// goes along and its old pages are gone (or hold none of it).
+TEST(FreedMemory, ABigBlockGrowsByRemappingAndLeavesNoCopy) {
+  if (!kScrubbed) GTEST_SKIP() << "the sanitizers bring their own realloc";
+  const std::size_t size = 4u << 20;
+  char* block = static_cast<char*>(std::malloc(size));
+  ASSERT_NE(block, nullptr);
+  const auto old = reinterpret_cast<std::uintptr_t>(block);
+  for (std::size_t i = 0; i + kMarker.size() <= size; i += 4096)
+    std::memcpy(block + i, kMarker.data(), kMarker.size());
+  ASSERT_GT(CountMarker(Peek(old, size), kMarker), 0u);
+  char* grown = static_cast<char*>(std::realloc(block, 3 * size));
+  ASSERT_NE(grown, nullptr);
+  for (std::size_t i = 0; i + kMarker.size() <= size; i += 4096)
+    ASSERT_EQ(std::string(grown + i, kMarker.size()), kMarker) << i;
+  if (reinterpret_cast<std::uintptr_t>(grown) != old) {
+    // Unmapped pages read as nothing at all.
+    EXPECT_EQ(CountMarker(Peek(old, size), kMarker), 0u);
+  }
+  std::free(grown);
+}
+
 TEST(FreedMemory, AMovingReallocKeepsTheTextAndWipesTheOldBlock) {
   if (!kScrubbed) GTEST_SKIP() << "the sanitizers bring their own realloc";
   char* block = static_cast<char*>(std::malloc(100));
