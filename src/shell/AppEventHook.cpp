@@ -49,6 +49,15 @@ constexpr Accelerator kDesktopEditorKeys[] = {
     {QKeyCombination(Qt::Key_F5), kCmdRefresh},
 };
 
+// Keys the panes take themselves (the tree in its key handling, the text
+// areas as every text box does): not translated here, only shown beside
+// their menu items.
+constexpr Accelerator kPaneOwnKeys[] = {
+    {Qt::CTRL | Qt::Key_X, kCmdCut},
+    {Qt::CTRL | Qt::Key_C, kCmdCopy},
+    {Qt::CTRL | Qt::Key_V, kCmdPaste},
+};
+
 // The action keys of the device stand as F23 (with Enter: the action
 // command) and F24 (with Escape: return to the list).
 constexpr int kActionEnterKey = Qt::Key_F23;
@@ -92,8 +101,8 @@ int TranslateAccelerator(int pane, QKeyCombination key) {
 }
 
 QKeySequence ShortcutOf(int pane, int command) {
-  for (const auto& table :
-       {pane == kPaneTree ? TreeAccelerators() : EditorAccelerators(), DesktopAccelerators(pane)})
+  for (const auto& table : {pane == kPaneTree ? TreeAccelerators() : EditorAccelerators(),
+                            DesktopAccelerators(pane), std::span<const Accelerator>(kPaneOwnKeys)})
     for (const Accelerator& a : table)
       if (a.command == command) return QKeySequence(a.key);
   return QKeySequence();

@@ -42,8 +42,9 @@ std::span<const Accelerator> DesktopAccelerators(int pane);
 // The command of `key` in the table of `pane` (kPaneTree / kPaneEditor) or in
 // its desktop keys, or 0.
 int TranslateAccelerator(int pane, QKeyCombination key);
-// The first key giving `command` in `pane`, or an empty sequence: what menus
-// and tooltips show.
+// The first key giving `command` in `pane` (also the cut, copy and paste
+// keys the panes take themselves), or an empty sequence: what menus and
+// tooltips show.
 QKeySequence ShortcutOf(int pane, int command);
 
 class AppEventHook : public QObject {

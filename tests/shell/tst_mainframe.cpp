@@ -443,6 +443,12 @@ void MainFrameTest::menusShowKeys_data() {
   QTest::newRow("select all") << 2 << kCmdSelectAll << QStringLiteral("Ctrl+A");
   QTest::newRow("find previous") << 2 << kCmdFindPrev << QStringLiteral("Shift+F3");
   QTest::newRow("exit from the editor") << 3 << kCmdExit << QStringLiteral("Ctrl+Q");
+  // Keys the panes take themselves.
+  QTest::newRow("cut in the tree") << 0 << kCmdCut << QStringLiteral("Ctrl+X");
+  QTest::newRow("copy in the tree") << 0 << kCmdCopy << QStringLiteral("Ctrl+C");
+  QTest::newRow("paste in the tree") << 0 << kCmdPaste << QStringLiteral("Ctrl+V");
+  QTest::newRow("cut in the editor") << 2 << kCmdCut << QStringLiteral("Ctrl+X");
+  QTest::newRow("paste in the editor") << 2 << kCmdPaste << QStringLiteral("Ctrl+V");
 }
 
 // Menu items show the key that gives their command in that pane.
