@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include "foundation/MessageBox.h"
 #include "platform/Win32.h"
@@ -93,7 +94,13 @@ bool VFPatternFilter::Accept(VFNoteItemPtr& item) {
     return false;
   }
   try {
-    if (!pool_) pool_ = std::make_unique<NoteSearchPool>(*matcher_, workers_);
+    if (!pool_) {
+      unsigned workers = workers_;
+      if (workers == 0) {
+        workers = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultWorkersAtMost);
+      }
+      pool_ = std::make_unique<NoteSearchPool>(*matcher_, workers);
+    }
     // The note travels through the pool; its item waits here, in order.
     pool_->Push(std::move(item->note));
     waiting_.push_back(std::move(item));

@@ -26,9 +26,17 @@ class VFPatternFilter : public VFFilterStage {
   [[nodiscard]] bool Init(std::u16string_view pattern, bool caseSensitive, bool includeEncrypted,
                           bool fileNameOnly, bool invert, PasswordManager* passwordManager);
   ~VFPatternFilter() override;
-  // Worker threads for the next run: 0 one per core (the default),
-  // NoteSearchPool::kNoWorkers every note on the calling thread.
+  // Worker threads for the next run: 0 the default (one per core, at most
+  // kDefaultWorkersAtMost), NoteSearchPool::kNoWorkers every note on the
+  // calling thread.
   void SetSearchThreads(unsigned workers) { workers_ = workers; }
+  // The walking thread hands a note over in about a microsecond and a
+  // worker reads and matches a short note in five to seven: about six
+  // workers keep up with the walk. More only wait, contend in the kernel
+  // (every open and close of one process takes the lock of its file
+  // table) and take CPUs from the walk: on 15 cores a 100,000-note grep
+  // ran 10-40% faster with 6 workers than with 15.
+  static constexpr unsigned kDefaultWorkersAtMost = 6;
 
   const std::u16string& GetPattern() const { return pattern_; }
   bool IsCaseSensitive() const { return caseSensitive_; }
