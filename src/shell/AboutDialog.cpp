@@ -6,7 +6,7 @@
 #include "ui/QtStrings.h"
 #include "ui_dialog103.h"
 
-NERLO_DIALOG_TEMPLATE(103, Ui::Dialog103);
+NERLO_FORM_TEMPLATE(103, Ui::Dialog103);
 
 QString AboutVersionText() { return QStringLiteral("Nerlo version 1.13"); }
 

@@ -6,9 +6,9 @@
 // window.
 #pragma once
 
+#include <QObject>
+#include <QWidget>
 #include <functional>
-
-class QWidget;
 
 // Builds a template's controls onto `window`; false when the window is not
 // of the kind the form needs.
@@ -21,3 +21,21 @@ bool RegisterFormTemplate(int id, FormTemplate setup);
 // Builds template `id` onto `window`. False with ERROR_RESOURCE_NAME_NOT_FOUND
 // when no template has that id or it cannot be built onto that window.
 [[nodiscard]] bool BuildFormTemplate(int id, QWidget* window);
+
+// Registers the uic-generated form class UiClass as template `id`. The form
+// is built onto a window of the kind its setupUi takes (a QDialog for a
+// dialog's form, any widget for a page's) and lives as long as the window.
+template <class UiClass, class FormBase, class Window>
+bool RegisterUicForm(int id, void (FormBase::*)(Window*)) {
+  return RegisterFormTemplate(id, [](QWidget* window) {
+    auto* target = qobject_cast<Window*>(window);
+    if (!target) return false;
+    auto* ui = new UiClass;
+    ui->setupUi(target);
+    QObject::connect(target, &QObject::destroyed, [ui] { delete ui; });
+    return true;
+  });
+}
+// In the file of the dialog or page: NERLO_FORM_TEMPLATE(103, Ui::Dialog103).
+#define NERLO_FORM_TEMPLATE(id, UiClass) \
+  static const bool nerloFormTemplate##id = RegisterUicForm<UiClass>(id, &UiClass::setupUi)

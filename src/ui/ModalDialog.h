@@ -8,6 +8,8 @@
 #include <functional>
 #include <span>
 
+#include "ui/DialogTemplates.h"
+
 class QWidget;
 
 // Builds a template's controls onto the dialog (a uic setupUi call).
@@ -15,15 +17,9 @@ using DialogTemplate = std::function<void(QDialog* dialog)>;
 
 // Registers the template of dialog `id` in the registry of
 // ui/DialogTemplates.h; a later registration replaces an earlier one.
-// Returns true, so it can initialise a static.
+// Returns true, so it can initialise a static. A uic-generated form is
+// registered with NERLO_FORM_TEMPLATE (ui/DialogTemplates.h).
 bool RegisterDialogTemplate(int id, DialogTemplate setup);
-// Registers a uic-generated form class: NERLO_DIALOG_TEMPLATE(103, Ui::Dialog103).
-#define NERLO_DIALOG_TEMPLATE(id, UiClass)                                                \
-  static const bool nerloDialogTemplate##id = RegisterDialogTemplate(id, [](QDialog* d) { \
-    auto* ui = new UiClass;                                                               \
-    ui->setupUi(d);                                                                       \
-    QObject::connect(d, &QObject::destroyed, [ui] { delete ui; });                        \
-  })
 
 // Notification codes handed to ModalDialog::OnCommand with a control's id,
 // after the platform's: a button click, an edit's text change, a combo box's

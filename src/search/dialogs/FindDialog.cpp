@@ -14,7 +14,7 @@
 #include "ui/SipState.h"
 #include "ui_dialog121.h"
 
-NERLO_DIALOG_TEMPLATE(121, Ui::Dialog121);
+NERLO_FORM_TEMPLATE(121, Ui::Dialog121);
 
 namespace {
 

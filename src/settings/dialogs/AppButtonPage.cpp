@@ -8,7 +8,7 @@
 #include "ui/ModalDialog.h"
 #include "ui_page120.h"
 
-NERLO_PAGE_TEMPLATE(120, Ui::Page120);
+NERLO_FORM_TEMPLATE(120, Ui::Page120);
 
 namespace {
 

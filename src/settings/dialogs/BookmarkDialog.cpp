@@ -12,7 +12,7 @@
 #include "ui/QtStrings.h"
 #include "ui_dialog134.h"
 
-NERLO_DIALOG_TEMPLATE(134, Ui::Dialog134);
+NERLO_FORM_TEMPLATE(134, Ui::Dialog134);
 
 namespace {
 

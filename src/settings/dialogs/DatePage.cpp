@@ -10,7 +10,7 @@
 #include "ui/ModalDialog.h"
 #include "ui_page116.h"
 
-NERLO_PAGE_TEMPLATE(116, Ui::Page116);
+NERLO_FORM_TEMPLATE(116, Ui::Page116);
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "ui_page135.h"
 #include "views/FileChooser.h"
 
-NERLO_PAGE_TEMPLATE(135, Ui::Page135);
+NERLO_FORM_TEMPLATE(135, Ui::Page135);
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "ui/QtStrings.h"
 #include "ui_page112.h"
 
-NERLO_PAGE_TEMPLATE(112, Ui::Page112);
+NERLO_FORM_TEMPLATE(112, Ui::Page112);
 
 namespace {
 

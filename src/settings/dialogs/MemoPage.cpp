@@ -15,7 +15,7 @@
 #include "ui_page106.h"
 #include "views/FileChooser.h"
 
-NERLO_PAGE_TEMPLATE(106, Ui::Page106);
+NERLO_FORM_TEMPLATE(106, Ui::Page106);
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ui/ModalDialog.h"
 #include "ui_page119.h"
 
-NERLO_PAGE_TEMPLATE(119, Ui::Page119);
+NERLO_FORM_TEMPLATE(119, Ui::Page119);
 
 namespace {
 

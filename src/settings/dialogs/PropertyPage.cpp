@@ -29,13 +29,6 @@ constexpr int kSmallScreenHeight = 480;
 
 }  // namespace
 
-bool RegisterPageTemplate(int id, PageTemplate setup) {
-  return RegisterFormTemplate(id, [setup = std::move(setup)](QWidget* page) {
-    setup(page);
-    return true;
-  });
-}
-
 PropertyPage::PropertyPage(int templateId, int titleMessage, Property* property)
     : PropertyPage(templateId, Msg(titleMessage), property) {}
 

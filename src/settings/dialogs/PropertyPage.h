@@ -2,9 +2,9 @@
 //
 // A page is a PropertyPage object (derive from it) and a page template: a Qt
 // Designer form whose base is QWidget, registered under the template id with
-// NERLO_PAGE_TEMPLATE(id, Ui::PageNNN). Controls are named "c" + control id,
-// so DialogItem / DialogItemAs / SetDialogTexts of ui/ModalDialog.h find
-// them on the page widget.
+// NERLO_FORM_TEMPLATE(id, Ui::PageNNN) of ui/DialogTemplates.h. Controls are
+// named "c" + control id, so DialogItem / DialogItemAs / SetDialogTexts of
+// ui/ModalDialog.h find them on the page widget.
 //
 // What RunPropertySheet does with the pages, in the order they are given:
 // - A page's form is built and its OnInit called the first time the page is
@@ -34,23 +34,9 @@
 #include <string_view>
 
 #include "foundation/NonCopyable.h"
+#include "ui/DialogTemplates.h"
 
 class Property;
-
-// Builds a page template's controls onto the page widget (a uic setupUi call).
-using PageTemplate = std::function<void(QWidget* page)>;
-
-// Registers the template of page `id` in the registry of ui/DialogTemplates.h;
-// a later registration replaces an earlier one. Returns true, so it can
-// initialise a static.
-bool RegisterPageTemplate(int id, PageTemplate setup);
-// Registers a uic-generated form class: NERLO_PAGE_TEMPLATE(106, Ui::Page106).
-#define NERLO_PAGE_TEMPLATE(id, UiClass)                                              \
-  static const bool nerloPageTemplate##id = RegisterPageTemplate(id, [](QWidget* w) { \
-    auto* ui = new UiClass;                                                           \
-    ui->setupUi(w);                                                                   \
-    QObject::connect(w, &QObject::destroyed, [ui] { delete ui; });                    \
-  })
 
 class PropertyPage : NonCopyable {
  public:

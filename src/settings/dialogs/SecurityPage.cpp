@@ -8,7 +8,7 @@
 #include "ui/ModalDialog.h"
 #include "ui_page111.h"
 
-NERLO_PAGE_TEMPLATE(111, Ui::Page111);
+NERLO_FORM_TEMPLATE(111, Ui::Page111);
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ui/ModalDialog.h"
 #include "ui_page128.h"
 
-NERLO_PAGE_TEMPLATE(128, Ui::Page128);
+NERLO_FORM_TEMPLATE(128, Ui::Page128);
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ui/ModalDialog.h"
 #include "ui_page127.h"
 
-NERLO_PAGE_TEMPLATE(127, Ui::Page127);
+NERLO_FORM_TEMPLATE(127, Ui::Page127);
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "vfolder/dialogs/TimestampFilterDialog.h"
 #include "views/ViewSupport.h"
 
-NERLO_PAGE_TEMPLATE(139, Ui::Page139);
+NERLO_FORM_TEMPLATE(139, Ui::Page139);
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ui/QtStrings.h"
 #include "ui_dialog140.h"
 
-NERLO_DIALOG_TEMPLATE(140, Ui::Dialog140);
+NERLO_FORM_TEMPLATE(140, Ui::Dialog140);
 
 namespace {
 

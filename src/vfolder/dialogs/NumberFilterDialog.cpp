@@ -9,7 +9,7 @@
 #include "ui/QtStrings.h"
 #include "ui_dialog141.h"
 
-NERLO_DIALOG_TEMPLATE(141, Ui::Dialog141);
+NERLO_FORM_TEMPLATE(141, Ui::Dialog141);
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "ui/QtStrings.h"
 #include "ui_page123.h"
 
-NERLO_PAGE_TEMPLATE(123, Ui::Page123);
+NERLO_FORM_TEMPLATE(123, Ui::Page123);
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ui_dialog143.h"
 #include "vfolder/VFSorter.h"
 
-NERLO_DIALOG_TEMPLATE(143, Ui::Dialog143);
+NERLO_FORM_TEMPLATE(143, Ui::Dialog143);
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ui_page138.h"
 #include "vfolder/VFFolderSource.h"
 
-NERLO_PAGE_TEMPLATE(138, Ui::Page138);
+NERLO_FORM_TEMPLATE(138, Ui::Page138);
 
 namespace {
 

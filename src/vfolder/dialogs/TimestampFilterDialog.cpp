@@ -11,7 +11,7 @@
 #include "ui_dialog142.h"
 #include "vfolder/dialogs/NumberFilterDialog.h"
 
-NERLO_DIALOG_TEMPLATE(142, Ui::Dialog142);
+NERLO_FORM_TEMPLATE(142, Ui::Dialog142);
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "views/TreeViewItem.h"
 #include "views/ViewSupport.h"
 
-NERLO_DIALOG_TEMPLATE(126, Ui::Dialog126);
+NERLO_FORM_TEMPLATE(126, Ui::Dialog126);
 
 namespace {
 
