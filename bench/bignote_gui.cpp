@@ -4,12 +4,14 @@
 // the arrow keys past it (two panes: the note beside the tree follows the
 // selection).
 //
-//   bignote_gui [--mb 20] [--runs 5] [--case open|arrow|expand|all] [--notes 100000]
+//   bignote_gui [--mb 20] [--runs 5] [--case open|save|arrow|expand|all] [--notes 100000]
 //
 // Prints one line per run and the medians. "open" is Enter on the big
 // note until the event loop is idle again; its memory is the rise of the
 // peak resident size over what the process held before (the peak is reset
-// through /proc/self/clear_refs first). "arrow" is Down pressed every 30 ms
+// through /proc/self/clear_refs first). "save" types one character at the
+// end of the open big note and saves it (the text taken from the editor,
+// encoded and written), timed and measured as "open" is. "arrow" is Down pressed every 30 ms
 // (a key held down) over five notes, the big one, and five more; the
 // figure is the longest gap between two runs of the event loop while the
 // keys went in and until the selection had rested for a second. "expand"
@@ -37,6 +39,7 @@
 #include "shell/AppEventHook.h"
 #include "shell/MainFrame.h"
 #include "ui/ModalMessageBox.h"
+#include "views/MemoManager.h"
 #include "views/MemoSelectView.h"
 #include "views/SimpleEditor.h"
 
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
   const double sizeMiB = double(world.bigSize) / (1024.0 * 1024.0);
   std::printf("note: %.1f MiB (%lld bytes)\n", sizeMiB, static_cast<long long>(world.bigSize));
 
-  std::vector<double> openMs, openMiB, arrowMs, expandMs, expandMiB, collapseMs;
+  std::vector<double> openMs, openMiB, saveMs, saveMiB, arrowMs, expandMs, expandMiB, collapseMs;
   TreeNode flat = expandCase ? Child(tree->GetNoteRoot(), QStringLiteral("Flat")) : nullptr;
   if (expandCase && !flat) return 1;
   for (int run = 0; run < runs; ++run) {
@@ -217,6 +220,35 @@ int main(int argc, char** argv) {
       openMs.push_back(ms);
       openMiB.push_back(mib);
       std::printf("open  run %d: %8.1f ms  peak +%.1f MiB (%.2f x the note)\n", run + 1, ms, mib,
+                  mib / sizeMiB);
+      std::fflush(stdout);
+    }
+    if (which == "all" || which == "save") {
+      if (editor->GetLocation() == nullptr) {
+        frame.SwitchPane(kPaneTree);
+        tree->setCurrentItem(big);
+        Settle(200);
+        QTest::keyClick(window, Qt::Key_Return);
+        while (editor->GetLocation() == nullptr) QCoreApplication::processEvents();
+      }
+      Settle(200);
+      QTest::keyClick(editor->ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
+      QTest::keyClicks(editor->ActiveWindow(), QStringLiteral("x"));
+      if (!editor->IsModified()) return 1;
+      Settle(100);
+      ResetPeak();
+      const long before = ReadStatusKiB("VmRSS:");
+      QElapsedTimer t;
+      t.start();
+      if (!frame.GetMemoManager()->Save(nullptr, false) || editor->IsModified()) {
+        std::fprintf(stderr, "the save failed\n");
+        return 1;
+      }
+      const double ms = double(t.nsecsElapsed()) / 1e6;
+      const double mib = double(ReadStatusKiB("VmHWM:") - before) / 1024.0;
+      saveMs.push_back(ms);
+      saveMiB.push_back(mib);
+      std::printf("save  run %d: %8.1f ms  peak +%.1f MiB (%.2f x the note)\n", run + 1, ms, mib,
                   mib / sizeMiB);
       std::fflush(stdout);
     }
@@ -309,6 +341,9 @@ int main(int argc, char** argv) {
   if (!openMs.empty())
     std::printf("median open %.1f ms, peak +%.1f MiB (%.2f x the note)\n", Median(openMs),
                 Median(openMiB), Median(openMiB) / sizeMiB);
+  if (!saveMs.empty())
+    std::printf("median save %.1f ms, peak +%.1f MiB (%.2f x the note)\n", Median(saveMs),
+                Median(saveMiB), Median(saveMiB) / sizeMiB);
   if (!arrowMs.empty())
     std::printf("median longest input wait while arrowing past it: %.1f ms\n", Median(arrowMs));
   editor->SetMemo(u"", 0, false);

@@ -53,6 +53,13 @@ class MemoDetailsView : NonCopyable {
   // Right after SetMemo(text): true when GetMemo would give `text` back
   // exactly (told without making that copy where the text allows).
   [[nodiscard]] virtual bool ShowsExactly(std::u16string_view text) const = 0;
+  // As SetMemo with the text of `bytes` in the device code page (a text
+  // that page cannot decode shows empty). Where the page is UTF-8 the bytes
+  // are decoded piece by piece into the editor, without a decoded copy of
+  // the whole note beside it.
+  virtual void SetMemoBytes(std::string_view bytes, int caret, bool readOnly) = 0;
+  // Right after SetMemoBytes(bytes): as ShowsExactly with their text.
+  [[nodiscard]] virtual bool ShowsExactlyBytes(std::string_view bytes) const = 0;
   [[nodiscard]] virtual bool IsModified() const = 0;
   virtual void ResetModify() = 0;
   virtual int GetCaretIndex() const = 0;

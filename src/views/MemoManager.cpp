@@ -220,11 +220,13 @@ bool MemoManager::LoadNote(const NoteURI& uri, unsigned how) {
   // reading then shows as a change, never the other way round.
   FILE_STAMP stamp;
   const bool stamped = GetFileStamp(note->GetFullPath(), &stamp);
-  SecureText text;
-  bool ok = note->GetMemoBody(passwordManager_, text);
+  // The bytes as on disk (decrypted); the editor decodes them as it takes
+  // them in.
+  SecureBytes bytes;
+  bool ok = note->GetMemoBodyA(passwordManager_, bytes);
   // A wrong password: the password manager asks again.
   while (!quiet && !ok && GetLastError() == ERROR_INVALID_PASSWORD) {
-    ok = note->GetMemoBody(passwordManager_, text);
+    ok = note->GetMemoBodyA(passwordManager_, bytes);
   }
   if (!ok && !(how & kShowFailure)) return false;
   if (!ok) {
@@ -247,7 +249,8 @@ bool MemoManager::LoadNote(const NoteURI& uri, unsigned how) {
     if (!note->IsReadOnly(attribute)) return false;
     readOnly = attribute;
   }
-  detailsView_->SetMemo(text.view(), caret, readOnly);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  detailsView_->SetMemoBytes(text, caret, readOnly);
   detailsView_->SetLocation(uri.View());
   RememberFile();
   loadedStamp_ = stamp;
@@ -255,7 +258,7 @@ bool MemoManager::LoadNote(const NoteURI& uri, unsigned how) {
   // The edit control turns a lone CR, mixed line ends and a few separators
   // into its own line breaks. A note it cannot give back as it was is shown
   // read-only, so that no save rewrites the bytes it dropped.
-  if (!readOnly && !detailsView_->ShowsExactly(text.view())) {
+  if (!readOnly && !detailsView_->ShowsExactlyBytes(text)) {
     detailsView_->SetReadOnly(true);
     ShowMessageBox(Msg(kMsgKeptReadOnly), kCaptionNerlo, MB_OK | MB_ICONINFORMATION);
   }

@@ -51,33 +51,59 @@ bool IsWidgetBreak(QChar c) {
   return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n';
 }
 
-// True when the document made from `text` gives it back unchanged without
-// looking: line ends all CR LF (all LF when `lineFeeds`), no lone CR, and
-// printable characters only (tab, the no-break space and properly paired
-// surrogates included). Other controls, U+2028 and U+2029, the
-// noncharacters the document uses for frames and U+FFFC-U+FFFF are left to
-// the comparison with the document itself.
-bool IsPlainText(std::u16string_view text, bool lineFeeds) {
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t c = text[i];
-    if (c >= 0x20 && c < 0x7F) continue;
-    if (c == u'\n') {
-      if (!lineFeeds && (i == 0 || text[i - 1] != u'\r')) return false;
-    } else if (c == u'\r') {
-      if (lineFeeds || i + 1 >= n || text[i + 1] != u'\n') return false;
-    } else if (c == u'\t') {
-    } else if (c < 0xA0) {
-      return false;
-    } else if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-      ++i;
-    } else if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0x2028 || c == 0x2029 ||
-               (c >= 0xFDD0 && c <= 0xFDEF) || c >= 0xFFFC) {
-      return false;
+// Tells whether the document made from a text gives it back unchanged
+// without looking, the text fed in pieces: line ends all CR LF (all LF when
+// `lineFeeds`), no lone CR, and printable characters only (tab, the
+// no-break space and properly paired surrogates included). Other controls,
+// U+2028 and U+2029, the noncharacters the document uses for frames and
+// U+FFFC-U+FFFF are left to the comparison with the document itself.
+class PlainCheck {
+ public:
+  explicit PlainCheck(bool lineFeeds) : lineFeeds_(lineFeeds) {}
+
+  void Feed(std::u16string_view text) {
+    for (std::size_t i = 0; plain_ && i < text.size(); ++i) {
+      const char16_t c = text[i];
+      const char16_t before = previous_;
+      previous_ = c;
+      if (before == u'\r' && c != u'\n') plain_ = false;
+      if (before >= 0xD800 && before <= 0xDBFF) {
+        // A high surrogate needs the low one after it.
+        if (c < 0xDC00 || c > 0xDFFF) plain_ = false;
+        previous_ = 0;
+        continue;
+      }
+      if (c >= 0x20 && c < 0x7F) continue;
+      if (c == u'\n') {
+        if (!lineFeeds_ && before != u'\r') plain_ = false;
+      } else if (c == u'\r') {
+        if (lineFeeds_) plain_ = false;
+      } else if (c == u'\t') {
+      } else if (c < 0xA0) {
+        plain_ = false;
+      } else if (c >= 0xD800 && c <= 0xDBFF) {
+      } else if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0x2028 || c == 0x2029 ||
+                 (c >= 0xFDD0 && c <= 0xFDEF) || c >= 0xFFFC) {
+        plain_ = false;
+      }
     }
   }
-  return true;
+  // True when all that was fed is plain; a CR or a high surrogate at the
+  // very end is not.
+  [[nodiscard]] bool Plain() const {
+    return plain_ && previous_ != u'\r' && !(previous_ >= 0xD800 && previous_ <= 0xDBFF);
+  }
+
+ private:
+  bool lineFeeds_;
+  bool plain_ = true;
+  char16_t previous_ = 0;
+};
+
+bool IsPlainText(std::u16string_view text, bool lineFeeds) {
+  PlainCheck check(lineFeeds);
+  check.Feed(text);
+  return check.Plain();
 }
 
 // Characters that make a line's direction, or the lines after it, depend on
@@ -91,9 +117,6 @@ bool ShapesDirection(char16_t c) {
          c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B;
 }
 
-// The characters the document takes as the end of a block.
-bool EndsBlock(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2029; }
-
 // Lines go into the document kLinesPerBlock to a block, joined inside a
 // block by line separators (U+2028), which the widget shows, moves over and
 // edits as line breaks and which count one position, as a block's end does.
@@ -103,109 +126,154 @@ bool EndsBlock(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2029; }
 // lines keep that small.
 constexpr int kLinesPerBlock = 32;
 
-// Puts program text into the window's document, in pieces of at most
-// kLoadPiece characters: the note is never copied whole into the widget's
-// form beside the document, and the whole-document format pass of
-// setPlainText is left out (every piece goes in with the format of the
-// empty document). Line ends become line separators or block ends as told
-// above. Each block's count of lines is set before the document tells its
-// layout about the new text, so that the scroll range counts every line
-// from the start (a block not yet laid out would count as one line), and is
-// kept as the block's user state for the window to set again after a
-// relayout. Nothing is recorded for undo; the document is left unmodified.
+// Puts program text into the window's document, fed in pieces of any size
+// and written in pieces of at most kLoadPiece characters: the note is never
+// copied whole into the widget's form beside the document, and the
+// whole-document format pass of setPlainText is left out (every piece goes
+// in with the format of the empty document). Line ends become line
+// separators or block ends as told above; whether the end before a line
+// may be a separator waits until that line is seen to hold no character
+// that shapes its direction (or until kLoadPiece of its characters were
+// seen without one). Each block's count of lines is set before the
+// document tells its layout about the new text, so that the scroll range
+// counts every line from the start (a block not yet laid out would count
+// as one line), and is kept as the block's user state for the window to
+// set again after a relayout. Nothing is recorded for undo; the document is
+// left unmodified.
 constexpr std::size_t kLoadPiece = 64 * 1024;
 
-void LoadDocument(EditWindow* edit, std::u16string_view text) {
-  QTextDocument* doc = edit->document();
-  edit->SetLoading(true);
-  const bool undo = doc->isUndoRedoEnabled();
-  doc->setUndoRedoEnabled(false);
-  {
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    QString piece(static_cast<qsizetype>(std::min(text.size(), kLoadPiece)), Qt::Uninitialized);
-    qsizetype k = 0;
-    auto put = [&](char16_t c) {
-      if (k == piece.size()) {
-        cursor.insertText(piece);
-        k = 0;
-      }
-      piece.data()[k++] = QChar(c);
-    };
-    // Lines of each block, the first block being the empty document's own.
-    std::vector<int> blockLines{1};
-    int joined = 0;              // line ends joined into the current block
-    bool previousAlone = false;  // the line before keeps a block of its own
-    char16_t pendingEnd = 0;     // the previous line's end, not yet written
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n || pendingEnd) {
-      // One line: its characters up to the next block end.
-      std::size_t end = i;
-      bool alone = false;
-      while (end < n && !EndsBlock(text[end])) {
-        alone = alone || ShapesDirection(text[end]);
-        ++end;
-      }
-      if (pendingEnd) {
-        // A paragraph separator stays a block end, as does the end beside a
-        // line that keeps a block of its own and every kLinesPerBlock-th.
-        const bool join =
-            pendingEnd != 0x2029 && !alone && !previousAlone && joined + 1 < kLinesPerBlock;
-        if (join) {
-          put(QChar::LineSeparator);
-          ++joined;
-          ++blockLines.back();
-        } else {
-          put(pendingEnd);
-          joined = 0;
-          blockLines.push_back(1);
-        }
-        pendingEnd = 0;
-      }
-      for (std::size_t j = i; j < end; ++j) {
-        // A line separator of the note's own is a line of its block too.
-        if (text[j] == QChar::LineSeparator) ++blockLines.back();
-        put(text[j]);
-      }
-      if (end >= n) break;
-      // CR LF is one line end, written as the LF; a lone CR or LF and the
-      // paragraph separator are one each.
-      pendingEnd = text[end];
-      i = end + 1;
-      if (pendingEnd == u'\r' && i < n && text[i] == u'\n') {
-        pendingEnd = u'\n';
-        ++i;
-      }
-      // A line end at the very end of the text leaves an empty last line.
-      if (i >= n) {
-        const bool join = pendingEnd != 0x2029 && !alone && joined + 1 < kLinesPerBlock;
-        if (join) {
-          put(QChar::LineSeparator);
-          ++blockLines.back();
-        } else {
-          put(pendingEnd);
-          blockLines.push_back(1);
-        }
-        pendingEnd = 0;
-        break;
-      }
-      previousAlone = alone;
-    }
-    if (k > 0) cursor.insertText(k == piece.size() ? piece : QString(piece.constData(), k));
-    piece.fill(QChar(0));
-    // The layout hears of the new text when the edit block ends and counts a
-    // block it has no count for as one line; a count set now is kept.
-    QTextBlock block = doc->begin();
-    for (std::size_t b = 0; b < blockLines.size() && block.isValid(); ++b, block = block.next()) {
-      block.setLineCount(blockLines[b]);
-      block.setUserState(blockLines[b]);
-    }
-    cursor.endEditBlock();
+class DocumentFiller {
+ public:
+  explicit DocumentFiller(EditWindow* edit)
+      : edit_(edit), doc_(edit->document()), cursor_(doc_), undo_(doc_->isUndoRedoEnabled()) {
+    edit_->SetLoading(true);
+    doc_->setUndoRedoEnabled(false);
+    cursor_.beginEditBlock();
+    piece_.resize(static_cast<qsizetype>(kLoadPiece));
+    held_.reserve(kLoadPiece);
   }
-  edit->SetLoading(false);
-  doc->setUndoRedoEnabled(undo);
-  doc->setModified(false);
+  DocumentFiller(const DocumentFiller&) = delete;
+  DocumentFiller& operator=(const DocumentFiller&) = delete;
+  ~DocumentFiller() { Finish(); }
+
+  void Feed(std::u16string_view text) {
+    for (const char16_t c : text) {
+      if (crPending_) {
+        // CR LF is one line end, written as the LF; a lone CR is one.
+        crPending_ = false;
+        if (c == u'\n') {
+          LineEnd(u'\n');
+          continue;
+        }
+        LineEnd(u'\r');
+      }
+      if (c == u'\r') {
+        crPending_ = true;
+      } else if (c == u'\n' || c == 0x2029) {
+        LineEnd(c);
+      } else {
+        LineCharacter(c);
+      }
+    }
+  }
+
+  void Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (crPending_) LineEnd(u'\r');
+    // A line end at the very end of the text leaves an empty last line.
+    if (deciding_) Decide();
+    if (k_ > 0) cursor_.insertText(QString(piece_.constData(), k_));
+    piece_.fill(QChar(0));
+    WipeString(held_);
+    // The layout hears of the new text when the edit block ends and counts
+    // a block it has no count for as one line; a count set now is kept.
+    QTextBlock block = doc_->begin();
+    for (std::size_t b = 0; b < blockLines_.size() && block.isValid();
+         ++b, block = block.next()) {
+      block.setLineCount(blockLines_[b]);
+      block.setUserState(blockLines_[b]);
+    }
+    cursor_.endEditBlock();
+    edit_->SetLoading(false);
+    doc_->setUndoRedoEnabled(undo_);
+    doc_->setModified(false);
+  }
+
+ private:
+  void Put(char16_t c) {
+    if (k_ == piece_.size()) {
+      cursor_.insertText(piece_);
+      k_ = 0;
+    }
+    piece_.data()[k_++] = QChar(c);
+  }
+  void PutContent(char16_t c) {
+    // A line separator of the note's own is a line of its block too.
+    if (c == QChar::LineSeparator) ++blockLines_.back();
+    Put(c);
+  }
+  void LineCharacter(char16_t c) {
+    const bool shapes = ShapesDirection(c);
+    lineAlone_ = lineAlone_ || shapes;
+    if (!deciding_) {
+      PutContent(c);
+      return;
+    }
+    held_.push_back(c);
+    if (shapes || held_.size() >= kLoadPiece) Decide();
+  }
+  void LineEnd(char16_t end) {
+    if (deciding_) Decide();
+    pendingEnd_ = end;
+    previousAlone_ = lineAlone_;
+    lineAlone_ = false;
+    deciding_ = true;
+  }
+  // Writes the end before the line now being read, then what was held of
+  // that line. A paragraph separator stays a block end, as does the end
+  // beside a line that keeps a block of its own and every
+  // kLinesPerBlock-th.
+  void Decide() {
+    const bool join = pendingEnd_ != 0x2029 && !lineAlone_ && !previousAlone_ &&
+                      joined_ + 1 < kLinesPerBlock;
+    if (join) {
+      Put(QChar::LineSeparator);
+      ++joined_;
+      ++blockLines_.back();
+    } else {
+      Put(pendingEnd_);
+      joined_ = 0;
+      blockLines_.push_back(1);
+    }
+    for (const char16_t c : held_) PutContent(c);
+    std::fill(held_.begin(), held_.end(), u'\0');
+    held_.clear();
+    deciding_ = false;
+  }
+
+  EditWindow* edit_;
+  QTextDocument* doc_;
+  QTextCursor cursor_;
+  bool undo_;
+  bool finished_ = false;
+  QString piece_;
+  qsizetype k_ = 0;
+  // Lines of each block, the first block being the empty document's own.
+  std::vector<int> blockLines_{1};
+  int joined_ = 0;              // line ends joined into the current block
+  bool previousAlone_ = false;  // the line before keeps a block of its own
+  bool lineAlone_ = false;      // the line being read keeps a block of its own
+  bool crPending_ = false;      // a CR was read; an LF may follow
+  bool deciding_ = false;       // the end before this line is not yet written
+  char16_t pendingEnd_ = 0;
+  std::u16string held_;         // the line's characters while deciding
+};
+
+void LoadDocument(EditWindow* edit, std::u16string_view text) {
+  DocumentFiller filler(edit);
+  filler.Feed(text);
+  filler.Finish();
 }
 
 // Drops a copy of a text. A copy of its own is overwritten first; one that
@@ -215,6 +283,67 @@ void LoadDocument(EditWindow* edit, std::u16string_view text) {
 void DropCopy(QString& s) {
   if (s.isDetached()) s.fill(QChar(0));
   s.clear();
+}
+
+// Whether the text fed in pieces is what WidgetText would give back: the
+// document's raw text with each line break as CR LF (LF alone for a note
+// with LF line ends), compared as the text comes, without a second copy of
+// the whole text.
+class DocumentComparison {
+ public:
+  DocumentComparison(const QPlainTextEdit* edit, bool lineFeeds)
+      : raw_(edit->document()->toRawText()), lineFeeds_(lineFeeds) {}
+  DocumentComparison(const DocumentComparison&) = delete;
+  DocumentComparison& operator=(const DocumentComparison&) = delete;
+  ~DocumentComparison() { DropCopy(raw_); }
+
+  void Feed(std::u16string_view text) {
+    for (std::size_t i = 0; same_ && i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (lineFeedNext_) {
+        lineFeedNext_ = false;
+        same_ = c == u'\n';
+      } else if (at_ >= raw_.size()) {
+        same_ = false;
+      } else if (const QChar r = raw_[at_++]; IsWidgetBreak(r)) {
+        same_ = c == (lineFeeds_ ? u'\n' : u'\r');
+        lineFeedNext_ = !lineFeeds_;
+      } else {
+        same_ = c == r.unicode();
+      }
+    }
+  }
+  [[nodiscard]] bool Same() const { return same_ && !lineFeedNext_ && at_ == raw_.size(); }
+
+ private:
+  QString raw_;
+  bool lineFeeds_;
+  bool same_ = true;
+  bool lineFeedNext_ = false;
+  qsizetype at_ = 0;
+};
+
+// UTF-8 bytes decoded in pieces of about kLoadPiece bytes, each cut after an
+// ASCII byte: no sequence is cut, so the pieces decode to exactly what the
+// whole would (a byte that does not decode is carried the same either way).
+template <typename Take>
+void ForEachUtf8Piece(std::string_view bytes, Take&& take) {
+  SecureText piece;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t j = std::min(bytes.size(), i + kLoadPiece);
+    while (j < bytes.size() && static_cast<unsigned char>(bytes[j - 1]) >= 0x80) ++j;
+    if (!ConvertToWide(bytes.substr(i, j - i), piece)) piece.clear();
+    take(piece.view());
+    i = j;
+  }
+}
+
+// A text with line feeds and no CR LF, told from its UTF-8 bytes (the line
+// ends are single bytes that no other character uses).
+bool BytesUseLineFeeds(std::string_view bytes) {
+  return bytes.find('\n') != std::string_view::npos &&
+         bytes.find("\r\n") == std::string_view::npos;
 }
 
 // The document's raw text with CR LF between lines, or LF alone for a note
@@ -639,11 +768,41 @@ void SimpleEditor::SetMemo(std::u16string_view text, int caret, bool readOnly) {
   SetReadOnly(readOnly);
   loadedCaret_ = caret;
   lineFeeds_ = UsesLineFeeds(text);
+  plainBytesLoaded_ = false;
   // What the window showed goes first, with its undo stack.
   WipeWindow(active_);
   LoadDocument(active_, text);
+  PlaceLoadedCaret();
+}
+
+void SimpleEditor::SetMemoBytes(std::string_view bytes, int caret, bool readOnly) {
+  if (!active_) return;
+  if (GetACP() != CP_UTF8) {
+    SecureText text;
+    if (!ConvertToWide(bytes, text)) text.clear();
+    SetMemo(text.view(), caret, readOnly);
+    return;
+  }
+  SetReadOnly(readOnly);
+  loadedCaret_ = caret;
+  lineFeeds_ = BytesUseLineFeeds(bytes);
+  WipeWindow(active_);
+  // The bytes are decoded piece by piece into the document: no decoded
+  // copy of the whole note is held beside it.
+  DocumentFiller filler(active_);
+  PlainCheck plain(lineFeeds_);
+  ForEachUtf8Piece(bytes, [&](std::u16string_view piece) {
+    filler.Feed(piece);
+    plain.Feed(piece);
+  });
+  filler.Finish();
+  plainBytesLoaded_ = plain.Plain();
+  PlaceLoadedCaret();
+}
+
+void SimpleEditor::PlaceLoadedCaret() {
   QTextCursor cursor = active_->textCursor();
-  cursor.setPosition(Property::Instance().keepCaret ? ToWidgetIndex(active_, caret, lineFeeds_)
+  cursor.setPosition(Property::Instance().keepCaret ? ToWidgetIndex(active_, loadedCaret_, lineFeeds_)
                                                     : 0);
   active_->setTextCursor(cursor);
   active_->ensureCursorVisible();
@@ -664,26 +823,22 @@ bool SimpleEditor::GetMemo(SecureText& text) const {
 bool SimpleEditor::ShowsExactly(std::u16string_view text) const {
   if (!active_) return false;
   if (IsPlainText(text, lineFeeds_)) return true;
-  // WidgetText's result compared with `text` as it is made, without a
-  // second copy of the whole text.
-  QString raw = active_->document()->toRawText();
-  std::size_t k = 0;
-  auto take = [&](char16_t c) {
-    if (k >= text.size() || text[k] != c) return false;
-    ++k;
-    return true;
-  };
-  bool same = true;
-  for (QChar c : std::as_const(raw)) {
-    if (IsWidgetBreak(c)) {
-      same = (lineFeeds_ || take(u'\r')) && take(u'\n');
-    } else {
-      same = take(c.unicode());
-    }
-    if (!same) break;
+  DocumentComparison comparison(active_, lineFeeds_);
+  comparison.Feed(text);
+  return comparison.Same();
+}
+
+bool SimpleEditor::ShowsExactlyBytes(std::string_view bytes) const {
+  if (!active_) return false;
+  if (GetACP() != CP_UTF8) {
+    SecureText text;
+    if (!ConvertToWide(bytes, text)) text.clear();
+    return ShowsExactly(text.view());
   }
-  DropCopy(raw);
-  return same && k == text.size();
+  if (plainBytesLoaded_) return true;
+  DocumentComparison comparison(active_, lineFeeds_);
+  ForEachUtf8Piece(bytes, [&](std::u16string_view piece) { comparison.Feed(piece); });
+  return comparison.Same();
 }
 
 bool SimpleEditor::IsModified() const { return active_ && active_->document()->isModified(); }

@@ -88,6 +88,8 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   void SetMemo(std::u16string_view text, int caret, bool readOnly) override;
   [[nodiscard]] bool GetMemo(SecureText& text) const override;
   [[nodiscard]] bool ShowsExactly(std::u16string_view text) const override;
+  void SetMemoBytes(std::string_view bytes, int caret, bool readOnly) override;
+  [[nodiscard]] bool ShowsExactlyBytes(std::string_view bytes) const override;
   [[nodiscard]] bool IsModified() const override;
   void ResetModify() override;
   int GetCaretIndex() const override;
@@ -123,6 +125,9 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   // Lets go of what a window shows: its undo and redo stacks are dropped and
   // its document emptied, without the removal being recorded for undo.
   static void WipeWindow(EditWindow* window);
+  // After a load: the caret to the loaded position (with "KeepCaret"), in
+  // view, and the status told.
+  void PlaceLoadedCaret();
 
   EditWindow* active_ = nullptr;
   // Children of the frame's client widget, which may go first.
@@ -132,4 +137,7 @@ class SimpleEditor : public QObject, public MemoDetailsView {
   bool readOnly_ = false;
   int loadedCaret_ = 0;
   bool lineFeeds_ = false;  // the loaded text has LF line ends
+  // The bytes last loaded were found plain while they went in (see
+  // ShowsExactlyBytes).
+  bool plainBytesLoaded_ = false;
 };

@@ -52,6 +52,7 @@ class MemoManagerTest : public QObject {
   void linesOfALongNote();
   void undoAcrossManyLines();
   void rightToLeftLineKeepsItsDirection();
+  void otherCodePageNoteKept();
 };
 
 namespace {
@@ -620,6 +621,16 @@ void MemoManagerTest::bytesTheEditorCannotKeep_data() {
   QTest::newRow("right-to-left lines among many")
       << lines + "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\r\n" + lines + "\xE2\x80\x8F!\r\nz" << false;
   QTest::newRow("empty lines far into the note") << lines + "\r\n\r\n\r\n" << false;
+  // The bytes are decoded in pieces of about 65,536 bytes, cut after an
+  // ASCII byte.
+  QByteArray accents("n\r\n");
+  for (int i = 0; i < 40000; ++i) accents += "\xC3\xA9";
+  QTest::newRow("no ASCII byte for a whole piece") << accents + "\r\nz" << false;
+  QTest::newRow("not utf-8 far into the note") << lines + "caf\xE9\xFF\r\nz" << false;
+  QByteArray split("n\r\n");
+  while (split.size() < 65535) split += "a";
+  QTest::newRow("CR LF across a piece") << split + "\r\nz" << false;
+  QTest::newRow("lone CR at a piece end") << split + "\rz" << true;
 }
 
 namespace {
@@ -769,4 +780,22 @@ void MemoManagerTest::bytesTheEditorCannotKeep() {
   w.Type("+");
   QVERIFY(w.host.CloseNote(true));
   QCOMPARE(w.ReadFile("n.txt"), readOnly ? bytes : bytes + "+");
+}
+
+// A note in another device code page is decoded whole and kept as it was.
+void MemoManagerTest::otherCodePageNoteKept() {
+  SetACPForTesting(1252);
+  ViewsWorld w;
+  w.WriteFile("n.txt", "n\r\ncaf\xE9\r\nz");
+  w.Start();
+  Property::Instance().disableSaveDlg = 1;
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QCOMPARE(w.editor.ActiveWindow()->toPlainText(), QString::fromUtf8("n\ncaf\xC3\xA9\nz"));
+  QVERIFY(!w.editor.IsReadOnly());
+  QTest::keyClick(w.editor.ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
+  w.Type("+");
+  QVERIFY(w.host.CloseNote(true));
+  SetACPForTesting(0);
+  QCOMPARE(w.ReadFile("n.txt"), QByteArray("n\r\ncaf\xE9\r\nz+"));
 }
