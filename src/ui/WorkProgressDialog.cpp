@@ -1,8 +1,13 @@
 #include "ui/WorkProgressDialog.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QSocketNotifier>
+#include <cstdint>
 #include <system_error>
 
 #include "settings/MessageTable.h"
@@ -12,8 +17,10 @@
 
 namespace {
 
-// How often the GUI thread looks whether the worker has ended. The worker
-// never calls into Qt: every hand-over is an atomic flag or the join.
+// How often the GUI thread looks whether the worker has ended when it has
+// no event counter to be woken by (a look every 10 ms cost a short search
+// 5 ms on average, as much as the walk of a small tree). The worker never
+// calls into Qt: every hand-over is an atomic flag, the counter or the join.
 constexpr int kPollMs = 10;
 
 }  // namespace
@@ -26,6 +33,11 @@ WorkProgressDialog::WorkProgressDialog(QWidget* parent, int showAfterMs)
   connect(ui_->c2, &QPushButton::clicked, this, &WorkProgressDialog::reject);
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, &WorkProgressDialog::Poll);
+  doneEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (doneEvent_ >= 0) {
+    doneNotifier_ = new QSocketNotifier(doneEvent_, QSocketNotifier::Read, this);
+    connect(doneNotifier_, &QSocketNotifier::activated, this, &WorkProgressDialog::OnDoneEvent);
+  }
 }
 
 WorkProgressDialog::~WorkProgressDialog() {
@@ -33,7 +45,21 @@ WorkProgressDialog::~WorkProgressDialog() {
     cancel_.store(true);
     worker_.join();
   }
+  delete doneNotifier_;
+  if (doneEvent_ >= 0) ::close(doneEvent_);
   delete ui_;
+}
+
+void WorkProgressDialog::OnDoneEvent() {
+  // Emptied so that it does not report again; the flag decides.
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t taken = read(doneEvent_, &count, sizeof count);
+  if (!finished_.load(std::memory_order_acquire)) return;
+  if (moment_) {
+    moment_->quit();
+  } else if (isVisible()) {
+    Poll();
+  }
 }
 
 bool WorkProgressDialog::Run(const Work& work) {
@@ -45,6 +71,11 @@ bool WorkProgressDialog::Run(const Work& work) {
     worker_ = std::thread([this, &work] {
       work(cancel_);
       finished_.store(true, std::memory_order_release);
+      if (doneEvent_ >= 0) {
+        // One write to a fresh counter cannot block or overflow.
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(doneEvent_, &one, sizeof one);
+      }
     });
   } catch (const std::system_error&) {
     // No thread to be had: the work runs here, as it did before there was
@@ -64,11 +95,15 @@ bool WorkProgressDialog::Run(const Work& work) {
     connect(&check, &QTimer::timeout, &moment, [this, &moment] {
       if (finished_.load(std::memory_order_acquire)) moment.quit();
     });
-    check.start();
+    if (!doneNotifier_) check.start();
+    moment_ = &moment;
     moment.exec(QEventLoop::ExcludeUserInputEvents);
+    moment_ = nullptr;
   }
   if (!finished_.load(std::memory_order_acquire)) {
-    poll_.start();
+    // An end that comes before the dialog's loop runs leaves the counter
+    // set, and the loop sees it as soon as it runs.
+    if (!doneNotifier_) poll_.start();
     exec();
     poll_.stop();
     // Ended from outside (its owner went away): stop the work and keep

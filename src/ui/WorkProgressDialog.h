@@ -13,6 +13,8 @@
 #include <functional>
 #include <thread>
 
+class QEventLoop;
+class QSocketNotifier;
 namespace Ui {
 class Dialog122;
 }
@@ -46,6 +48,8 @@ class WorkProgressDialog : public QDialog {
 
  private:
   void Poll();
+  // The worker has written the event counter: the end is acted on at once.
+  void OnDoneEvent();
 
   Ui::Dialog122* ui_;
   int showAfterMs_;
@@ -53,5 +57,11 @@ class WorkProgressDialog : public QDialog {
   std::atomic<bool> cancel_{false};
   std::atomic<bool> finished_{false};
   bool cancelPressed_ = false;
+  // The worker's last act is a write to this event counter, which wakes the
+  // GUI thread at once; -1 when none could be had, and then the GUI thread
+  // looks at the flag every few milliseconds instead.
+  int doneEvent_ = -1;
+  QSocketNotifier* doneNotifier_ = nullptr;
+  QEventLoop* moment_ = nullptr;  // the first moment's loop while it runs
   QTimer poll_;
 };
