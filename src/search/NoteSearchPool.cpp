@@ -232,6 +232,7 @@ NoteSearchPool::Answer NoteSearchPool::TakeFront() {
     again = job.again || (job.note && job.epoch != epoch_);
   } else {
     std::unique_lock<std::mutex> lock(mutex_);
+    bool lookedAhead = false;
     for (;;) {
       if (job.state.load(std::memory_order_acquire) == Job::kDone) break;
       // About to wait (or to take the note back): every note handed over
@@ -248,13 +249,29 @@ NoteSearchPool::Answer NoteSearchPool::TakeFront() {
         started = false;
         break;
       }
+      // The first wait is for an answer a quarter of the way down the
+      // notes handed over: the workers take the notes in order, so by then
+      // the oldest is mostly there too, and this thread wakes once for a
+      // good many answers instead of once for every few. On a busy machine
+      // every wake-up waits for a CPU, and this thread, which feeds all the
+      // workers, is the one that must not wait. A later wait (the oldest
+      // still not there, or Cancel) is for the oldest itself.
+      Job* awaited = &job;
+      if (!lookedAhead && !Cancelled()) {
+        lookedAhead = true;
+        awaited = &jobs_[std::min(jobs_.size() / 4, kWakeAhead)];
+      }
       // A worker gives an answer without the lock: it looks whether this
       // is the awaited one after giving it, so the answer is looked at
       // again after naming it (one of the two sees the other).
-      awaited_.store(&job, std::memory_order_seq_cst);
+      awaited_.store(awaited, std::memory_order_seq_cst);
       if (job.state.load(std::memory_order_seq_cst) == Job::kDone) {
         awaited_.store(nullptr, std::memory_order_relaxed);
         break;
+      }
+      if (awaited->state.load(std::memory_order_seq_cst) == Job::kDone) {
+        awaited_.store(nullptr, std::memory_order_relaxed);
+        continue;
       }
       // Cancel is a flag without a signal: look at it now and then.
       if (engine_.CancelFlag()) {

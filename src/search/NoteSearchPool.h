@@ -54,6 +54,10 @@ class NoteSearchPool : NonCopyable {
   // Hands a note over (null: a place that keeps the order and answers "not
   // matched" without any search). May throw std::bad_alloc.
   void Push(std::unique_ptr<MemoNote> note);
+  // Changes whenever the calling thread has searched an encrypted note
+  // itself (it may have asked for the password meanwhile); what was read
+  // ahead of the walk before that is out of date. Calling thread only.
+  unsigned Epoch() const { return epoch_; }
   // Notes handed over and not yet taken.
   std::size_t Pending() const { return jobs_.size(); }
   // Whether the oldest note's answer is there (TakeFront would not wait).
@@ -74,6 +78,9 @@ class NoteSearchPool : NonCopyable {
 
  private:
   static constexpr std::size_t kBatch = 64;
+  // TakeFront's first wait is for the answer this far down at most (an
+  // answer there early, a match say, is then seen that much later).
+  static constexpr std::size_t kWakeAhead = 1024;
 
   struct Job {
     std::unique_ptr<MemoNote> note;
