@@ -1,9 +1,14 @@
 #include "search/TreeWalk.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +33,216 @@ struct WalkStep {
   DWORD error = ERROR_SUCCESS;  // kFailed
 };
 
+// Lists folders ahead of the walk, on threads of its own, in the order the
+// walk enters them: the walking thread feeds every note to the search pool
+// in walk order, and a folder it had to read itself held all of them up
+// (reading and sorting the folders was half of its time). A listing made
+// ahead is the one the walk uses when it gets there; a folder not begun yet
+// when the walk gets there is listed by the walk itself, so the walk never
+// waits for a folder nobody is reading. A few listings at most wait to be
+// taken, so a walk that ends early (a match, Cancel) has read little more
+// than it needed.
+class FolderPrefetch {
+ public:
+  // `threads` 0: everything is listed by the walk itself.
+  FolderPrefetch(bool forward, unsigned threads, const std::atomic<bool>* cancel)
+      : forward_(forward), threads_(threads), cancel_(cancel) {}
+  ~FolderPrefetch() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : listers_) t.join();
+  }
+  FolderPrefetch(const FolderPrefetch&) = delete;
+  FolderPrefetch& operator=(const FolderPrefetch&) = delete;
+
+  // The walk will enter these folders of `list` (full path `folder`), from
+  // entry `from` on in the walk's direction, after the folders expected
+  // before. Those already listed by a lister are not named again here.
+  void Expect(const std::u16string& folder, const DirectoryList& list, int from) {
+    if (threads_ == 0) return;
+    std::vector<std::u16string> folders;
+    Subfolders(folder, list, from, folders);
+    if (folders.empty()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      PushLocked(folders);
+      StartListersLocked();
+    }
+    work_.notify_all();
+  }
+
+  // Drops every listing made ahead and every folder named: the walk has
+  // waited (for the password, say) and the folders it has not entered yet
+  // are listed when it gets there, as they always were.
+  void Forget() {
+    if (threads_ == 0) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.clear();
+      for (auto it = listed_.begin(); it != listed_.end();) {
+        if (it->second.done) {
+          it = listed_.erase(it);
+          --waiting_;
+        } else {
+          it->second.dropped = true;
+          ++it;
+        }
+      }
+    }
+    work_.notify_all();
+  }
+
+  // The listing of `folder` (a full path ending with "\"): the one made
+  // ahead, waited for while a lister makes it, or made here. `ahead` tells
+  // which (the walk names the subfolders of one it made itself). False
+  // with the error of the failed listing.
+  bool Take(const std::u16string& folder, DirectoryList& list, DWORD& error, bool& ahead) {
+    ahead = false;
+    if (threads_ != 0) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      auto it = listed_.find(folder);
+      if (it != listed_.end() && it->second.done) {
+        Listed found = std::move(it->second);
+        listed_.erase(it);
+        --waiting_;
+        lock.unlock();
+        work_.notify_one();
+        ahead = true;
+        list = std::move(found.list);
+        error = found.error;
+        return found.ok;
+      }
+      if (it != listed_.end()) {
+        // Being listed: listed here again rather than waited for (a lister
+        // the machine has put aside can take far longer than the listing
+        // itself); the lister's listing is dropped when it is done.
+        it->second.dropped = true;
+      } else {
+        // Not begun: nobody else will list it now.
+        for (auto at = pending_.rbegin(); at != pending_.rend(); ++at) {
+          if (*at == folder) {
+            pending_.erase(std::next(at).base());
+            break;
+          }
+        }
+      }
+    }
+    return ListFolder(folder, list, error);
+  }
+
+ private:
+  // A listing made ahead.
+  struct Listed {
+    DirectoryList list;
+    bool done = false;
+    bool dropped = false;  // the walk listed the folder itself meanwhile
+    bool ok = false;
+    DWORD error = ERROR_SUCCESS;
+  };
+  // Listings made ahead and not yet taken, at most.
+  static constexpr std::size_t kMaxWaiting = 48;
+
+  static bool ListFolder(const std::u16string& folder, DirectoryList& list, DWORD& error) {
+    if (!list.Init(0, u"") || !list.Load(folder + u"*.*")) {
+      error = GetLastError();
+      return false;
+    }
+    error = ERROR_SUCCESS;
+    return true;
+  }
+
+  // The subfolders of `list` from `from` on in the walk's direction, first
+  // the first the walk enters; only those the walk can list (a deeper
+  // path fails when the walk gets there, as it always did).
+  void Subfolders(const std::u16string& folder, const DirectoryList& list, int from,
+                  std::vector<std::u16string>& out) const {
+    const int count = list.GetCount();
+    for (int i = from; i >= 0 && i < count; i += forward_ ? 1 : -1) {
+      if (!list.IsFolder(i)) {
+        // Folders come first in a listing: walking forward none follows
+        // a note; walking backward the notes come first.
+        if (forward_) break;
+        continue;
+      }
+      const std::u16string_view name = list.GetFileName(i);
+      if (folder.size() + name.size() + 1 + 3 >= kTreeWalkMaxPath) continue;
+      std::u16string path = folder;
+      path += name;
+      path += u'\\';
+      out.push_back(std::move(path));
+    }
+  }
+
+  // On top of the stack of folders to list, the first on top: the walk
+  // enters them before anything expected earlier (it goes depth first).
+  void PushLocked(std::vector<std::u16string>& folders) {
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) pending_.push_back(std::move(*it));
+  }
+
+  void StartListersLocked() {
+    if (started_) return;
+    started_ = true;
+    for (unsigned i = 0; i < threads_; ++i) {
+      try {
+        listers_.emplace_back([this] { Run(); });
+      } catch (const std::system_error&) {
+        break;  // fewer listers; the walk lists the rest itself
+      }
+    }
+  }
+
+  bool Cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+
+  void Run() {
+    std::vector<std::u16string> children;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] {
+        return stop_ || (!pending_.empty() && waiting_ < kMaxWaiting && !Cancelled());
+      });
+      if (stop_) return;
+      std::u16string folder = std::move(pending_.back());
+      pending_.pop_back();
+      Listed& slot = listed_[folder];
+      ++waiting_;
+      lock.unlock();
+      DirectoryList list;
+      DWORD error = ERROR_SUCCESS;
+      const bool ok = ListFolder(folder, list, error);
+      children.clear();
+      if (ok) Subfolders(folder, list, forward_ ? 0 : list.GetCount() - 1, children);
+      lock.lock();
+      if (slot.dropped) {
+        // The walk has its own listing and names the subfolders itself.
+        listed_.erase(folder);
+        --waiting_;
+        continue;
+      }
+      slot.list = std::move(list);
+      slot.ok = ok;
+      slot.error = error;
+      slot.done = true;
+      PushLocked(children);
+      if (!children.empty()) work_.notify_all();
+    }
+  }
+
+  const bool forward_;
+  const unsigned threads_;
+  const std::atomic<bool>* cancel_;
+  std::mutex mutex_;
+  std::condition_variable work_;  // a folder to list, room for a listing, or stop
+  std::vector<std::u16string> pending_;         // to list; the next on top (back)
+  std::map<std::u16string, Listed> listed_;    // begun or made, not taken
+  std::size_t waiting_ = 0;                     // entries of `listed_`
+  bool stop_ = false;
+  bool started_ = false;
+  std::vector<std::thread> listers_;
+};
+
 // The walk's order without the searching: lists one folder at a time and
 // hands out its entries one by one, descending into a subfolder where the
 // listing meets it; forward or backward, beginning at the start path's
@@ -35,8 +250,19 @@ struct WalkStep {
 class WalkCursor {
  public:
   WalkCursor(const TreeWalkRequest& request, std::u16string top, std::u16string_view route)
-      : forward_(request.forward), skipFirst_(request.skipFirst) {
+      : forward_(request.forward),
+        skipFirst_(request.skipFirst),
+        prefetch_(request.forward, request.singleThreaded ? 0 : kListers, request.cancel) {
     Enter(std::move(top), route);
+  }
+
+  // After a wait of the walk: the folders not entered yet are listed again
+  // from now on (those ahead of the walk are named again, deepest first).
+  void Relist() {
+    prefetch_.Forget();
+    for (const auto& level : levels_) {
+      if (level->listed) prefetch_.Expect(level->folder, level->list, level->index);
+    }
   }
 
   // The next step; false at the end of the walk (also after a kFailed step).
@@ -105,13 +331,18 @@ class WalkCursor {
       Fail(step, level.folder, ERROR_FILENAME_EXCED_RANGE);
       return false;
     }
-    if (!level.list.Init(0, u"") || !level.list.Load(level.folder + u"*.*")) {
-      Fail(step, level.folder, GetLastError());
+    DWORD error = ERROR_SUCCESS;
+    bool ahead = false;
+    if (!prefetch_.Take(level.folder, level.list, error, ahead)) {
+      Fail(step, level.folder, error);
       return false;
     }
     const int count = level.list.GetCount();
     level.index = forward_ ? 0 : count - 1;
-    if (level.route.empty()) return true;
+    if (level.route.empty()) {
+      if (!ahead) prefetch_.Expect(level.folder, level.list, level.index);
+      return true;
+    }
 
     const std::u16string_view route = level.route;
     const std::size_t slash = route.find(u'\\');
@@ -131,10 +362,12 @@ class WalkCursor {
     }
     if (slash == std::u16string_view::npos) {
       level.index = found;
+      prefetch_.Expect(level.folder, level.list, level.index);
       return true;
     }
     // Into the route's folder; the walk goes on after it here.
     level.index = found + (forward_ ? 1 : -1);
+    prefetch_.Expect(level.folder, level.list, level.index);
     step.kind = WalkStep::kFolder;
     step.error = ERROR_SUCCESS;
     step.path = level.folder;
@@ -144,9 +377,13 @@ class WalkCursor {
     return false;
   }
 
+  // Threads that list folders ahead of a parallel walk.
+  static constexpr unsigned kListers = 2;
+
   bool forward_;
   bool skipFirst_;
   bool ended_ = false;
+  FolderPrefetch prefetch_;
   std::vector<std::unique_ptr<Level>> levels_;
 };
 
@@ -162,15 +399,20 @@ class Walk {
     NoteSearchPool pool(*request_.engine,
                         request_.singleThreaded ? NoteSearchPool::kNoWorkers : request_.workers,
                         NoteHook());
-    // Read-ahead: enough notes queued to keep every worker busy, few enough
-    // that a match or Cancel early in the tree wastes little. Without
-    // workers each note is made when its turn comes.
+    // Read-ahead: enough notes queued to keep every worker busy while this
+    // thread waits for a CPU on a busy machine (it alone feeds them; with
+    // a few thousand queued they ran dry whenever it was put aside for a
+    // few milliseconds). A match or Cancel early in the tree costs no
+    // more for it: answers that are there are acted on while the queue
+    // fills. Without workers each note is made when its turn comes.
     const std::size_t window =
-        pool.Workers() ? std::max<std::size_t>(256, 64 * std::size_t{pool.Workers()}) : 1;
+        pool.Workers() ? std::max<std::size_t>(8192, 512 * std::size_t{pool.Workers()}) : 1;
     std::deque<WalkStep> steps;
+    unsigned epoch = pool.Epoch();
     bool more = true;
     for (;;) {
       while (more && steps.size() < window && !Cancelled()) {
+        if (!steps.empty() && pool.FrontReady()) break;
         WalkStep step;
         if (!cursor.Next(step)) {
           more = false;
@@ -188,6 +430,12 @@ class Walk {
       // ends at the first note not begun.
       const WalkStep& step = steps.front();
       NoteSearchPool::Answer answer = pool.TakeFront();
+      if (pool.Epoch() != epoch) {
+        // This thread has searched an encrypted note itself (it may have
+        // asked for the password): what lies ahead is listed afresh.
+        epoch = pool.Epoch();
+        cursor.Relist();
+      }
       if (step.kind == WalkStep::kNote && !answer.searched) return WalkResult::kCancelled;
       WalkResult result = WalkResult::kNotFound;
       if (step.kind == WalkStep::kNote) {

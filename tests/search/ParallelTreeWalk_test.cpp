@@ -246,6 +246,38 @@ TEST_P(ParallelTreeWalkTest, WrongPasswordAskedAgainAtTheNote) {
   }
 }
 
+// Folders are listed ahead of the walk while it goes: many folders side by
+// side (more than are ever listed ahead at once), some empty, and a branch
+// four levels deep with a folder and a note at every level. The walk meets
+// the notes in the same order as one thread does, forward and backward.
+TEST_P(ParallelTreeWalkTest, FoldersListedAheadKeepTheWalkOrder) {
+  for (int i = 0; i < 70; ++i) {
+    char folder[32];
+    std::snprintf(folder, sizeof folder, "w/f%02d", i);
+    MakeHostDir(folder);
+    if (i % 7 == 3) continue;  // some are empty
+    WriteHostFile(std::string(folder) + "/a.txt", i % 5 == 0 ? "needle" : "hay");
+    WriteHostFile(std::string(folder) + "/b.txt", "hay");
+  }
+  std::string deep = "w/f12";
+  for (int level = 0; level < 4; ++level) {
+    deep += "/" + std::string(20, static_cast<char>('p' + level));
+    MakeHostDir(deep);
+    WriteHostFile(deep + "/n.txt", "needle");
+    MakeHostDir(deep + "/empty");
+  }
+  Prepare(false);
+  for (bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "backward");
+    const std::vector<Step> single = FindAll(forward, true);
+    EXPECT_EQ(FindAll(forward, false), single);
+    int deepFound = 0;
+    for (const Step& s : single)
+      deepFound += s.result == WalkResult::kFound && s.reached.ends_with("\\n.txt");
+    EXPECT_EQ(deepFound, 4);
+  }
+}
+
 // Cancel while the workers read: the walk ends cancelled at a note it
 // reached, no later than where the workers stopped, and the workers stop
 // long before the tree's end.
