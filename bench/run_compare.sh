@@ -3,7 +3,10 @@
 # 10,000, 20,000 and 100,000 notes of about 2 KiB (1,000 folders in three
 # levels), every case in one interleaved run: each side must list the same
 # notes; medians, peak memory and the ratios are printed, then the growth of
-# each case from the smallest to the largest tree.
+# each case from the smallest to the largest tree. With the GUI built (the
+# release preset), Find across the tree runs through the program's frame
+# offscreen (bench/find_gui) beside rg and grep as well, and the expand of a
+# folder of the largest size (bench/bignote_gui) is timed.
 #   bench/run_compare.sh                  builds build-bench (Release) first
 #   RUNS=21 bench/run_compare.sh          runs per side (default 11)
 #   SIZES="20000 100000" bench/run_compare.sh
@@ -19,7 +22,8 @@ sizes=${SIZES:-10000 20000 100000}
 
 build=${BUILD:-$root/build-bench}
 if [[ -f $root/CMakePresets.json ]] && grep -q '"release"' "$root/CMakePresets.json"; then
-  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target nerlo-cli >/dev/null)
+  (cd "$root" && cmake --preset release >/dev/null &&
+    cmake --build --preset release -j "${JOBS:-4}" --target nerlo-cli find_gui bignote_gui >/dev/null)
   build=$(cd "$root" && cmake --preset release -N 2>/dev/null | sed -n 's/.*binaryDir.*"\(.*\)".*/\1/p')
   build=${build:-$root/build/release}
 else
@@ -29,6 +33,9 @@ else
 fi
 cli=$build/bin/nerlo-cli
 [[ -x $cli ]] || { echo "missing $cli" >&2; exit 1; }
+# The GUI benches, when the GUI was built.
+find_gui=$build/bin/find_gui
+bignote_gui=$build/bin/bignote_gui
 
 if [[ -n ${WORK:-} ]]; then
   work=$WORK
@@ -79,6 +86,12 @@ for n in $sizes; do
   "${compare[@]}" --label "virtual folder grep+sort $n" "${strip[@]}" -- \
     nerlo "$cli" --root "$tree" vfolder Bench --- \
     grep-sort sh -c "LC_ALL=C grep -rliE zeppelin '$tree' | sort" | tee -a "$results.log"
+  if [[ -x $find_gui ]]; then
+    # Find through the frame until "String not found", and of the one note
+    # whose first line names the last number (the last note in walk order).
+    QT_QPA_PLATFORM=offscreen "$find_gui" "$tree" --runs "$runs" --notes "$n" \
+      --hit "Note $(printf %05d $((n - 1))) " | grep -v '^  run' | tee -a "$results.log"
+  fi
   flat=$work/flat-$n
   if [[ ! -d $flat/Big ]]; then
     mkdir -p "$flat/Big"
@@ -97,6 +110,12 @@ PY
     nerlo "$cli" --root "$flat" list Big --- \
     ls ls "$flat/Big" | tee -a "$results.log"
 done
+if [[ -x $bignote_gui ]]; then
+  largest=$(printf '%s\n' $sizes | sort -n | tail -1)
+  echo "=== expand a folder of $largest notes in the tree (frame offscreen)"
+  QT_QPA_PLATFORM=offscreen "$bignote_gui" --case expand --notes "$largest" --mb 1 --runs "$runs" |
+    grep -E '^(expand|median)' | tee -a "$results.log"
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # Growth of our time from the smallest to the largest tree, per case.
