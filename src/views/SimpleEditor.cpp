@@ -350,22 +350,35 @@ bool BytesUseLineFeeds(std::string_view bytes) {
 // that came with LF line ends. The raw text keeps every character as typed
 // (toPlainText would turn no-break spaces into spaces).
 void WidgetText(const QPlainTextEdit* edit, SecureText& out, bool lineFeeds) {
-  QString raw = edit->document()->toRawText();
-  std::size_t breaks = 0;
-  for (QChar c : raw) {
-    if (IsWidgetBreak(c)) ++breaks;
+  // Block by block, counted first and then written once into a buffer of
+  // its size: the document's whole raw text is never copied beside it.
+  const QTextDocument* doc = edit->document();
+  const std::size_t breakLength = lineFeeds ? 1 : 2;
+  std::size_t size = 0;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    QString s = block.text();
+    for (QChar c : std::as_const(s)) size += IsWidgetBreak(c) ? breakLength : 1;
+    if (block.next().isValid()) size += breakLength;
+    DropCopy(s);
   }
-  out.resize(static_cast<std::size_t>(raw.size()) + (lineFeeds ? 0 : breaks));
+  out.resize(size);
   std::size_t k = 0;
-  for (QChar c : raw) {
-    if (IsWidgetBreak(c)) {
-      if (!lineFeeds) out[k++] = u'\r';
-      out[k++] = u'\n';
-    } else {
-      out[k++] = c.unicode();
+  auto lineBreak = [&] {
+    if (!lineFeeds) out[k++] = u'\r';
+    out[k++] = u'\n';
+  };
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    QString s = block.text();
+    for (QChar c : std::as_const(s)) {
+      if (IsWidgetBreak(c)) {
+        lineBreak();
+      } else {
+        out[k++] = c.unicode();
+      }
     }
+    if (block.next().isValid()) lineBreak();
+    DropCopy(s);
   }
-  DropCopy(raw);
 }
 
 // Line separators in the first `length` characters of a block.
