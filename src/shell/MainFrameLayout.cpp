@@ -26,7 +26,11 @@ void MainFrame::PlaceMenuBars() {
 void MainFrame::LayoutPanes() {
   if (!menuBar_ || !selectView_ || !detailsView_) return;
   const bool twoPanes = TwoPanesOn();
-  if (activePane_ == kPaneEditor)
+  // The divider belongs to the two-pane layout: while it is dragged and at
+  // its drop both panes stay, also when a click into the text beside the
+  // tree made the editor the active pane (which the next other layout shows
+  // alone).
+  if (activePane_ == kPaneEditor && !(dragging_ && layout_ == kLayoutTwoPanes))
     layout_ = kLayoutEditorOnly;
   else
     layout_ = twoPanes ? kLayoutTwoPanes : kLayoutTreeOnly;
@@ -83,9 +87,10 @@ void MainFrame::DividerPress(QPoint) {
 
 void MainFrame::DividerRelease(QPoint pos) {
   if (!dragging_) return;
-  dragging_ = false;
   client_->releaseMouse();
+  // Laid out while the drag still holds the layout.
   DividerMove(pos);
+  dragging_ = false;
 }
 
 void MainFrame::DividerMove(QPoint pos) {

@@ -469,8 +469,11 @@ void MainFrameTest::menusShowKeys() {
 
 void MainFrameTest::dividerFollowsTheDrag_data() {
   QTest::addColumn<QSize>("size");
-  QTest::newRow("stacked") << QSize(480, 640);
-  QTest::newRow("side by side") << QSize(640, 480);
+  QTest::addColumn<bool>("inPreview");  // the keyboard in the text beside the tree
+  QTest::newRow("stacked") << QSize(480, 640) << false;
+  QTest::newRow("side by side") << QSize(640, 480) << false;
+  QTest::newRow("stacked, from the preview") << QSize(480, 640) << true;
+  QTest::newRow("side by side, from the preview") << QSize(640, 480) << true;
 }
 
 // The divider is a visible handle over the gap with a resize pointer; the
@@ -478,9 +481,17 @@ void MainFrameTest::dividerFollowsTheDrag_data() {
 // the window shrinks.
 void MainFrameTest::dividerFollowsTheDrag() {
   QFETCH(QSize, size);
+  QFETCH(bool, inPreview);
   Start(QString(), size);
   QWidget* client = frame_->Client();
   QWidget* divider = frame_->Divider();
+  if (inPreview) {
+    // A click into the text beside the tree makes the editor the active
+    // pane without a new layout; the divider still moves both panes.
+    Editor()->ActiveWindow()->setFocus();
+    QTRY_COMPARE(frame_->ActivePane(), kPaneEditor);
+    QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+  }
   const bool stacked = frame_->Geometry().stacked;
   QVERIFY(divider->isVisible());
   QCOMPARE(divider->cursor().shape(), stacked ? Qt::SplitVCursor : Qt::SplitHCursor);
@@ -499,13 +510,18 @@ void MainFrameTest::dividerFollowsTheDrag() {
                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(client, &move);
   QVERIFY(frame_->IsDragging());
+  QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+  QVERIFY(frame_->GetSelectView()->isVisible());
   QCOMPARE(treeExtent(), 150);
   QCOMPARE(frame_->GetSelectView()->geometry(), frame_->Geometry().tree);
   QCOMPARE(stacked ? divider->y() : divider->x(), 150);
   QTest::mouseRelease(client, Qt::LeftButton, {}, at(170));
   QVERIFY(!frame_->IsDragging());
+  QCOMPARE(frame_->CurrentLayout(), kLayoutTwoPanes);
+  QVERIFY(frame_->GetSelectView()->isVisible());
   QCOMPARE(treeExtent(), 170);
   QCOMPARE(frame_->Split(), 170);
+  if (inPreview) return;
 
   // Back in tree-only layout there is no handle.
   QVERIFY(frame_->OnCommand(kCmdTwoPane));
