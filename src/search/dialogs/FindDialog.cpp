@@ -1,7 +1,6 @@
 #include "search/dialogs/FindDialog.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
 
@@ -53,12 +52,9 @@ int FindDialog::Run(QWidget* owner) {
 
 void FindDialog::OnInit(QDialog* dialog) {
   if (auto* combo = DialogItemAs<QComboBox>(dialog, kComboId)) {
+    // LoadHistory also keeps what is typed as typed (no case-blind or inline
+    // completion).
     LoadHistory(combo, kSearchHistoryValue);
-    // What is typed stays as typed: Qt's completer would otherwise turn "A"
-    // into the history's "a" and the new case would never be kept.
-    if (QCompleter* completer = combo->completer()) {
-      completer->setCaseSensitivity(Qt::CaseSensitive);
-    }
     combo->setFocus();
     if (combo->lineEdit()) combo->lineEdit()->selectAll();
   }
