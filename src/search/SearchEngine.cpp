@@ -359,7 +359,7 @@ MatchStatus SearchEngine::FindForward(std::string_view text, int start, bool ski
     if (head > s) s = head;
   }
   SearchWatch watch;
-  watch.cancel = cancel_;
+  watch.cancel = CancelFlag();
   return compiled_->Search(str, end, s, watch, matchStart_, matchEnd_);
 }
 
@@ -382,7 +382,7 @@ MatchStatus SearchEngine::FindBackward(std::string_view text, int start, bool sk
   // head.
   if (s < end) s = onigenc_get_left_adjust_char_head(compiled_->encoding, str, s);
   SearchWatch watch;
-  watch.cancel = cancel_;
+  watch.cancel = CancelFlag();
   return compiled_->SearchBack(str, end, s, watch, matchStart_, matchEnd_);
 }
 
@@ -433,7 +433,7 @@ SearchNoteResult SearchEngine::SearchNote(MemoNote& note) {
     // goes on in it, or until the user cancels the dialog, which ends the
     // search here as a Cancel at the first request does.
     while (!read && passwordManager_ && passwordManager_->AsksAgainAfter(GetLastError())) {
-      if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
+      if (const std::atomic<bool>* cancel = CancelFlag(); cancel && cancel->load(std::memory_order_relaxed)) {
         SetLastError(ERROR_CANCELLED);
         return kNoteCancelled;
       }

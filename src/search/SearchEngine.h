@@ -80,8 +80,13 @@ class SearchEngine : NonCopyable {
 
   // A flag read while a text is searched (not only between notes): once it
   // is set, the search in hand ends with kCancelled. Borrowed; null clears.
-  void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
-  const std::atomic<bool>* CancelFlag() const { return cancel_; }
+  // The flag's address is itself atomic: a search pool's waiting workers
+  // look at the engine's flag while the caller may set another one (or none)
+  // after a run, with the pool still there.
+  void SetCancelFlag(const std::atomic<bool>* cancel) {
+    cancel_.store(cancel, std::memory_order_relaxed);
+  }
+  const std::atomic<bool>* CancelFlag() const { return cancel_.load(std::memory_order_relaxed); }
 
   // With this on, SearchNote never asks for a password: an encrypted note
   // is searched only with the password already held, and one that it does
@@ -132,6 +137,6 @@ class SearchEngine : NonCopyable {
   bool heldPasswordOnly_ = false;
   std::unique_ptr<Compiled> compiled_;
   PasswordManager* passwordManager_ = nullptr;
-  const std::atomic<bool>* cancel_ = nullptr;
+  std::atomic<const std::atomic<bool>*> cancel_{nullptr};
   std::unique_ptr<NoteFileReader> reader_;  // the read buffer of SearchNote
 };
