@@ -111,7 +111,7 @@ bool IsPlainText(std::u16string_view text, bool lineFeeds) {
 // embeddings and isolates. A line holding one keeps a block of its own.
 bool ShapesDirection(char16_t c) {
   return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-         (c >= 0xFE70 && c <= 0xFEFF) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0xFE70 && c <= 0xFEFC) || c == 0x061C || c == 0x200E || c == 0x200F ||
          (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
          // High surrogates of the right-to-left scripts of the other planes.
          c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B;
