@@ -106,6 +106,20 @@ std::string ConvertToMultiByte(std::u16string_view text) {
   return out;
 }
 
+bool ConvertToMultiByte(std::u16string_view text, SecureBytes& out) {
+  out.clear();
+  if (GetACP() == CP_UTF8) {
+    out.resize(platform::Utf16ToUtf8Length(text));
+    platform::Utf16ToUtf8(text, reinterpret_cast<char*>(out.data()));
+    return true;
+  }
+  std::string bytes;
+  if (!WideToMultiByte(CP_ACP, text, bytes)) return false;
+  out.assign(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  WipeString(bytes);
+  return true;
+}
+
 std::size_t CountWideChars(std::string_view bytes) { return ConvertToWide(bytes).size(); }
 
 std::size_t CountMultiByteBytes(std::u16string_view text) {

@@ -42,6 +42,10 @@ std::u16string ConvertToWide(std::string_view bytes);
 // whole text. False (out empty) when the page cannot decode.
 [[nodiscard]] bool ConvertToWide(std::string_view bytes, SecureText& out);
 std::string ConvertToMultiByte(std::u16string_view text);
+// The same into a wiped buffer, encoded in place where the page is UTF-8,
+// without a second copy of the whole text. False (out empty) when the page
+// cannot encode.
+[[nodiscard]] bool ConvertToMultiByte(std::u16string_view text, SecureBytes& out);
 std::size_t CountWideChars(std::string_view bytes);
 std::size_t CountMultiByteBytes(std::u16string_view text);
 // Strict UTF-8 of one to four bytes per character (a four-byte one gives a

@@ -5,21 +5,52 @@
 namespace platform {
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Where the encoder's bytes go: appended to a string, counted, or written
+// through a pointer into room already made.
+struct StringSink {
+  std::string& out;
+  void Reserve(size_t n) { out.reserve(out.size() + n); }
+  void Put(char b) { out.push_back(b); }
+  void PutAscii(const char16_t* from, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + n);
+    char* to = out.data() + at;
+    for (size_t i = 0; i < n; ++i) to[i] = static_cast<char>(from[i]);
+  }
+};
+
+struct CountSink {
+  size_t n = 0;
+  void Reserve(size_t) {}
+  void Put(char) { ++n; }
+  void PutAscii(const char16_t*, size_t count) { n += count; }
+};
+
+struct PointerSink {
+  char* to;
+  void Reserve(size_t) {}
+  void Put(char b) { *to++ = b; }
+  void PutAscii(const char16_t* from, size_t n) {
+    for (size_t i = 0; i < n; ++i) *to++ = static_cast<char>(from[i]);
+  }
+};
+
+template <typename Sink>
+void AppendUtf8(Sink& out, char32_t c) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
+    out.Put(static_cast<char>(c));
   } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.Put(static_cast<char>(0xC0 | (c >> 6)));
+    out.Put(static_cast<char>(0x80 | (c & 0x3F)));
   } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.Put(static_cast<char>(0xE0 | (c >> 12)));
+    out.Put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.Put(static_cast<char>(0x80 | (c & 0x3F)));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.Put(static_cast<char>(0xF0 | (c >> 18)));
+    out.Put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.Put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.Put(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
 
@@ -28,26 +59,24 @@ bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // False at the first unpaired surrogate that is not an escaped byte when
 // `exact`; otherwise such a unit is written as U+FFFD.
-bool Encode(std::u16string_view text, std::string& out, bool exact) {
-  out.reserve(out.size() + text.size());
+template <typename Sink>
+bool Encode(std::u16string_view text, Sink& out, bool exact) {
+  out.Reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (u < 0x80) {
       // A run of ASCII (all of most paths and notes) goes in at once.
       size_t end = i + 1;
       while (end < text.size() && text[end] < 0x80) ++end;
-      const size_t at = out.size();
-      out.resize(at + (end - i));
-      char* to = out.data() + at;
-      for (; i < end; ++i) *to++ = static_cast<char>(text[i]);
-      --i;
+      out.PutAscii(text.data() + i, end - i);
+      i = end - 1;
     } else if (IsHigh(u) && i + 1 < text.size() && IsLow(text[i + 1])) {
       const char32_t c =
           0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       AppendUtf8(out, c);
       ++i;
     } else if (IsEscapedByte(u)) {
-      out.push_back(static_cast<char>(EscapedByteValue(u)));
+      out.Put(static_cast<char>(EscapedByteValue(u)));
     } else if (IsHigh(u) || IsLow(u)) {
       if (exact) return false;
       AppendUtf8(out, 0xFFFD);
@@ -62,13 +91,26 @@ bool Encode(std::u16string_view text, std::string& out, bool exact) {
 
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
-  Encode(text, out, false);
+  StringSink sink{out};
+  Encode(text, sink, false);
   return out;
+}
+
+size_t Utf16ToUtf8Length(std::u16string_view text) {
+  CountSink sink;
+  Encode(text, sink, false);
+  return sink.n;
+}
+
+void Utf16ToUtf8(std::u16string_view text, char* out) {
+  PointerSink sink{out};
+  Encode(text, sink, false);
 }
 
 bool Utf16ToUtf8Exact(std::u16string_view text, std::string& out) {
   std::string result;
-  if (!Encode(text, result, true)) return false;
+  StringSink sink{result};
+  if (!Encode(text, sink, true)) return false;
   out = std::move(result);
   return true;
 }

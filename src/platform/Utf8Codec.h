@@ -23,6 +23,10 @@ constexpr unsigned char EscapedByteValue(char16_t u) { return static_cast<unsign
 // Escaped bytes go back as themselves; any other unpaired surrogate (which
 // no byte sequence decodes to) is written as U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// The length of Utf16ToUtf8(text), and the same bytes written into `out`,
+// which has room for that many.
+size_t Utf16ToUtf8Length(std::u16string_view text);
+void Utf16ToUtf8(std::u16string_view text, char* out);
 // The same, but false (out untouched) when `text` holds an unpaired surrogate
 // other than an escaped byte.
 bool Utf16ToUtf8Exact(std::u16string_view text, std::string& out);

@@ -49,9 +49,9 @@ bool EndsWithRandomName(std::u16string_view uri) {
 }
 
 SecureBytes ToDeviceBytes(std::u16string_view text) {
-  std::string converted = ConvertToMultiByte(text);
-  SecureBytes bytes(reinterpret_cast<const std::uint8_t*>(converted.data()), converted.size());
-  WipeString(converted);
+  // A page that cannot encode gives no bytes, as it always has.
+  SecureBytes bytes;
+  if (!ConvertToMultiByte(text, bytes)) bytes.clear();
   return bytes;
 }
 

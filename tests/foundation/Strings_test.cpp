@@ -159,9 +159,9 @@ TEST(CodePageConversion, UsesThePageInForce) {
   SetACPForTesting(0);
 }
 
-// Decoding into a wiped buffer gives what the plain conversion gives, on the
-// UTF-8 page (decoded in place) and on another.
-TEST(CodePageConversion, IntoAWipedBufferAsIntoAString) {
+// Decoding into and encoding from a wiped buffer give what the plain
+// conversions give, on the UTF-8 page (done in place) and on another.
+TEST(CodePageConversion, IntoAndFromAWipedBufferAsWithStrings) {
   struct Case {
     UINT page;
     std::string_view bytes;
@@ -177,6 +177,12 @@ TEST(CodePageConversion, IntoAWipedBufferAsIntoAString) {
     SecureText text;
     ASSERT_TRUE(ConvertToWide(c.bytes, text)) << c.bytes;
     EXPECT_EQ(std::u16string(text.view()), ConvertToWide(c.bytes)) << c.bytes;
+    // And back: the bytes again, as the plain conversion gives them.
+    SecureBytes bytes;
+    ASSERT_TRUE(ConvertToMultiByte(text.view(), bytes));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+              ConvertToMultiByte(text.view()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), c.bytes);
   }
   SetACPForTesting(0);
 }

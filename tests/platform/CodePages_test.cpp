@@ -273,6 +273,11 @@ TEST(Utf8CodecTest, AsciiRunsBesideOtherUnits) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform::Utf16ToUtf8(c.text), c.bytes);
+    // Counted, then written into room of that size.
+    ASSERT_EQ(platform::Utf16ToUtf8Length(c.text), c.bytes.size());
+    std::string into(c.bytes.size() + 1, '#');
+    platform::Utf16ToUtf8(c.text, into.data());
+    EXPECT_EQ(into, c.bytes + "#");
   }
 }
 
