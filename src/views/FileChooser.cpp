@@ -9,6 +9,7 @@
 
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
+#include "ui/ListColumns.h"
 #include "ui/MenuBarImages.h"
 #include "ui/ModalMessageBox.h"
 #include "ui_dialog107.h"
@@ -45,6 +46,10 @@ class ChooserDialog : public QDialog {
     setWindowTitle(ToQ(title));
     // The folder list has no label: it is named after the dialog.
     tree_->setAccessibleName(windowTitle());
+    // Long folder names are shown whole: the list (and with it the dialog)
+    // widens to the names shown as folders are opened, as far as the
+    // screen allows, instead of cutting them short.
+    FitListColumns(tree_);
     ui_.c1->setEnabled(false);
     connect(tree_, &QTreeWidget::itemExpanded, this, &ChooserDialog::OnExpanded);
     connect(tree_, &QTreeWidget::itemCollapsed, this, &ChooserDialog::OnCollapsed);

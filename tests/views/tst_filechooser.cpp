@@ -12,6 +12,7 @@
 
 #include "platform/Win32.h"
 #include "settings/MessageTable.h"
+#include "support/QtTestSupport.h"
 #include "ui/ModalMessageBox.h"
 #include "views/FileChooser.h"
 
@@ -27,6 +28,7 @@ class FileChooserTest : public QObject {
   void cancel();
   void opensAtTheCurrentFolder_data();
   void opensAtTheCurrentFolder();
+  void longNamesShownWhole();
 };
 
 namespace {
@@ -216,6 +218,32 @@ void FileChooserTest::opensAtTheCurrentFolder() {
   QVERIFY(okEnabled);
   QCOMPARE(QString::fromStdU16String(chooser.GetResult()),
            QString::fromStdU16String(FromHostPath(tmp.filePath(selected).toStdString())) + "\\");
+}
+
+// A folder name longer than the dialog's first width is shown whole: the
+// list widens to it (the screen here is larger than a handheld's).
+void FileChooserTest::longNamesShownWhole() {
+  QTemporaryDir tmp;
+  const QString name = QStringLiteral("Quarterly planning for the second half of the year, drafts");
+  QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("Notes/") + name)));
+  const std::u16string startPath =
+      FromHostPath(tmp.filePath(QStringLiteral("Notes/") + name).toStdString()) + u"\\";
+  FileChooser chooser;
+  QString cut = QStringLiteral("<no dialog>");
+  QString current;
+  bool inside = false;
+  OnDialog([&](QDialog* dialog, QTreeWidget* tree, QPushButton*, QPushButton* cancel) {
+    // Whatever is seen, the dialog is closed, so that a failure cannot hang.
+    (void)QTest::qWaitFor([&] { return tree->isVisible() && CutColumns(tree).isEmpty(); });
+    current = tree->currentItem() ? tree->currentItem()->text(0) : QString();
+    cut = CutColumns(tree);
+    inside = dialog->rect().contains(tree->geometry());
+    cancel->click();
+  });
+  QCOMPARE(chooser.Run(nullptr, Msg(38), {}, startPath), 2);
+  QCOMPARE(current, name);
+  QCOMPARE(cut, QString());
+  QVERIFY(inside);
 }
 
 QTEST_MAIN(FileChooserTest)
