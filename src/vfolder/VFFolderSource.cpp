@@ -165,7 +165,13 @@ class ListingAhead {
       // and nothing else removes it.
       job->state = Job::kRunning;
       lock.unlock();
-      lister_(job->folder, job->listing);
+      try {
+        lister_(job->folder, job->listing);
+      } catch (const std::bad_alloc&) {
+        // The walk meets the failure when it takes the listing, as it
+        // would have listing the folder itself.
+        job->listing.error = ERROR_NOT_ENOUGH_MEMORY;
+      }
       std::vector<std::u16string> folders;
       if (job->listing.error == ERROR_SUCCESS) {
         try {
@@ -179,7 +185,9 @@ class ListingAhead {
         // Right after the folder: the walk enters them next.
         auto at = std::find_if(order_.begin(), order_.end(),
                                [job](const std::unique_ptr<Job>& j) { return j.get() == job; });
-        ++at;
+        // (Always there: the walk waits for a running job instead of
+        // taking it.)
+        if (at != order_.end()) ++at;
         for (std::u16string& path : folders) {
           at = order_.insert(at, std::make_unique<Job>(std::move(path)));
           ++at;
