@@ -10,6 +10,7 @@
 
 #include "CliArgs.h"
 #include "crypt/PasswordManager.h"
+#include "foundation/NonCopyable.h"
 #include "foundation/SecureBuffer.h"
 #include "platform/Win32.h"
 #include "store/NoteURI.h"
@@ -28,12 +29,10 @@ struct Target {
   std::u16string fullPath;
 };
 
-class CliSession {
+class CliSession : NonCopyable {
  public:
   explicit CliSession(const Invocation& invocation) : args_(invocation) {}
   ~CliSession();
-  CliSession(const CliSession&) = delete;
-  CliSession& operator=(const CliSession&) = delete;
 
   // Loads texts and settings and sets the note store up. kExitOk, or the
   // exit status after the failure was reported. `needsRoot`: the root

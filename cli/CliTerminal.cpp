@@ -13,6 +13,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "foundation/MessageBox.h"
+#include "foundation/NonCopyable.h"
 #include "foundation/Strings.h"
 #include "settings/MessageTable.h"
 
@@ -33,14 +34,12 @@ void RestoreEchoOnSignal(int sig) {
   raise(sig);
 }
 
-class Tty {
+class Tty : NonCopyable {
  public:
   Tty() { fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
   ~Tty() {
     if (fd_ >= 0) close(fd_);
   }
-  Tty(const Tty&) = delete;
-  Tty& operator=(const Tty&) = delete;
   bool IsOpen() const { return fd_ >= 0; }
 
   void Write(std::string_view text) const {

@@ -12,6 +12,7 @@
 #include "crypt/Gcrypt.h"
 #include "foundation/LockedMemory.h"
 #include "foundation/MessageBox.h"
+#include "foundation/NonCopyable.h"
 #include "foundation/Strings.h"
 #include "platform/Win32.h"
 
@@ -28,14 +29,12 @@ bool Fail(DWORD code) {
   return false;
 }
 
-class FileCloser {
+class FileCloser : NonCopyable {
  public:
   explicit FileCloser(HANDLE h) : h_(h) {}
   ~FileCloser() {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
   }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
   // Closes now and reports the result (the destructor then does nothing).
   bool Close() {
     bool ok = CloseHandle(h_);
