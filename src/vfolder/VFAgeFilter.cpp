@@ -28,19 +28,17 @@ bool VFAgeFilter::Accept(VFNoteItemPtr& item) {
   return true;
 }
 
-VFChainPtr VFAgeFilter::Duplicate(VFCollector*& collector) const {
+VFChainPtr VFAgeFilter::CopyStage() const {
   auto* stage = new VFAgeFilter;
   VFChainPtr copy(stage);
   // The reference time is kept, not taken again.
   stage->days_ = days_;
   stage->newer_ = newer_;
   stage->referenceTime_ = referenceTime_;
-  if (!DuplicateDownstream(*copy, collector)) return nullptr;
   return copy;
 }
 
-bool VFAgeFilter::WriteStartTag(DiskFile& file) const {
-  if (next_ && !next_->WriteStartTag(file)) return false;
+bool VFAgeFilter::WriteOwnStartTag(DiskFile& file) const {
   return WriteXmlPieces(file, {u"<timestamp days=\"", ToU16(static_cast<std::int32_t>(days_)),
                                u"\"", newer_ ? u" newer='True'" : u" older='True'", u">\n"});
 }

@@ -22,8 +22,8 @@ class VFAgeFilter : public VFFilterStage {
 
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
   bool NeedsFileFacts() const override { return true; }
-  [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
-  [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
+  [[nodiscard]] VFChainPtr CopyStage() const override;
+  [[nodiscard]] bool WriteOwnStartTag(DiskFile& file) const override;
   [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
   [[nodiscard]] bool EditSettings(void* parent) override;
 

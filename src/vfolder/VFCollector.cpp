@@ -57,8 +57,8 @@ bool VFCollector::Accept(VFNoteItemPtr& item) {
   // The title is the file name without its extension: found at the end of
   // the path, it takes no room of its own.
   const std::size_t name = path.find_last_of(u'\\') + 1;  // npos + 1 is 0
-  const bool inPath = path.size() == name + title.size() + 4 &&
-                      path.substr(name, title.size()) == title;
+  const bool inPath =
+      path.size() == name + title.size() + 4 && path.substr(name, title.size()) == title;
   kept.path = AddText(inPath ? path : std::u16string(path) + std::u16string(title));
   if (kept.path == UINT32_MAX) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -109,13 +109,18 @@ std::vector<VFNoteItemPtr>& VFCollector::Items() {
 }
 
 VFChainPtr VFCollector::Duplicate(VFCollector*& collector) const {
-  auto copy = new VFCollector;
+  VFChainPtr copy = CopyStage();
+  collector = static_cast<VFCollector*>(copy.get());
+  return copy;
+}
+
+VFChainPtr VFCollector::CopyStage() const {
+  auto* copy = new VFCollector;
   copy->Init();
-  collector = copy;
   return VFChainPtr(copy);
 }
 
-bool VFCollector::WriteStartTag(DiskFile&) const { return true; }
+bool VFCollector::WriteOwnStartTag(DiskFile&) const { return true; }
 bool VFCollector::WriteEndTag(DiskFile&) const { return true; }
 bool VFCollector::ConditionLabel(std::u16string&) const { return false; }
 bool VFCollector::EditSettings(void*) { return false; }

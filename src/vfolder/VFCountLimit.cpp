@@ -24,15 +24,13 @@ bool VFCountLimit::Accept(VFNoteItemPtr& item) {
   return true;
 }
 
-VFChainPtr VFCountLimit::Duplicate(VFCollector*& collector) const {
+VFChainPtr VFCountLimit::CopyStage() const {
   VFChainPtr copy(new VFCountLimit);
   static_cast<VFCountLimit&>(*copy).limit_ = limit_;
-  if (!DuplicateDownstream(*copy, collector)) return nullptr;
   return copy;
 }
 
-bool VFCountLimit::WriteStartTag(DiskFile& file) const {
-  if (next_ && !next_->WriteStartTag(file)) return false;
+bool VFCountLimit::WriteOwnStartTag(DiskFile& file) const {
   // "%d": the count as the signed number the reader converts back.
   return WriteXmlPieces(file,
                         {u"<limit number=\"", ToU16(static_cast<std::int32_t>(limit_)), u"\">\n"});

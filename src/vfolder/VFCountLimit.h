@@ -14,8 +14,8 @@ class VFCountLimit : public VFFilterStage {
 
   [[nodiscard]] bool Reset() override;
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
-  [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
-  [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
+  [[nodiscard]] VFChainPtr CopyStage() const override;
+  [[nodiscard]] bool WriteOwnStartTag(DiskFile& file) const override;
   [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
   [[nodiscard]] bool EditSettings(void* parent) override;
 

@@ -206,8 +206,8 @@ class ListingAhead {
   const std::atomic<bool>* cancel_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable work_;  // a folder was queued or taken, or stop
-  std::condition_variable done_;  // a folder was listed
+  std::condition_variable work_;            // a folder was queued or taken, or stop
+  std::condition_variable done_;            // a folder was listed
   std::deque<std::unique_ptr<Job>> order_;  // in walk order, the next one first
   bool stop_ = false;
 };
@@ -228,8 +228,9 @@ class SourceWalk {
         needFacts_(next.NeedsFileFacts()),
         cancel_(cancel),
         hook_(hook),
-        ahead_([this](const std::u16string& folder, FolderListing& listing) { List(folder, listing); },
-               listingThreads, cancel) {}
+        ahead_(
+            [this](const std::u16string& folder, FolderListing& listing) { List(folder, listing); },
+            listingThreads, cancel) {}
 
   // False when the run fails; `path` is the folder's full path ending with
   // "\".
@@ -386,8 +387,7 @@ bool VFFolderSource::Run() {
   path += folder_;
   StripTrailingBackslashes(path);
   path += u'\\';
-  SourceWalk walk(*next_, root.size(), includeEncrypted_, cancel_, listingThreads_,
-                  listingHook_);
+  SourceWalk walk(*next_, root.size(), includeEncrypted_, cancel_, listingThreads_, listingHook_);
   return walk.Walk(path);
 }
 
@@ -403,17 +403,15 @@ bool VFFolderSource::Accept(VFNoteItemPtr&) {
   return false;
 }
 
-VFChainPtr VFFolderSource::Duplicate(VFCollector*& collector) const {
+VFChainPtr VFFolderSource::CopyStage() const {
   auto* stage = new VFFolderSource;
   VFChainPtr copy(stage);
   stage->folder_ = folder_;
   stage->includeEncrypted_ = includeEncrypted_;
-  if (!DuplicateDownstream(*copy, collector)) return nullptr;
   return copy;
 }
 
-bool VFFolderSource::WriteStartTag(DiskFile& file) const {
-  if (next_ && !next_->WriteStartTag(file)) return false;
+bool VFFolderSource::WriteOwnStartTag(DiskFile& file) const {
   return WriteXmlPieces(file, {u"<src "}) && WriteXmlAttribute(file, u"folder=", folder_) &&
          WriteXmlPieces(file, {includeEncrypted_ ? u" checkencrypt='True'" : u"", u"/>\n"});
 }

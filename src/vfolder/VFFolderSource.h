@@ -43,8 +43,8 @@ class VFFolderSource : public VFStream {
 
   // A source takes no items.
   [[nodiscard]] bool Accept(VFNoteItemPtr& item) override;
-  [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
-  [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
+  [[nodiscard]] VFChainPtr CopyStage() const override;
+  [[nodiscard]] bool WriteOwnStartTag(DiskFile& file) const override;
   [[nodiscard]] bool WriteEndTag(DiskFile& file) const override;
   const char16_t* KindLabel() const override { return nullptr; }
   [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;

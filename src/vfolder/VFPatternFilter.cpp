@@ -124,7 +124,7 @@ bool VFPatternFilter::Accept(VFNoteItemPtr& item) {
   return true;
 }
 
-VFChainPtr VFPatternFilter::Duplicate(VFCollector*& collector) const {
+VFChainPtr VFPatternFilter::CopyStage() const {
   if (!matcher_) {
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
@@ -138,12 +138,10 @@ VFChainPtr VFPatternFilter::Duplicate(VFCollector*& collector) const {
   stage->fileNameOnly_ = fileNameOnly_;
   stage->invert_ = invert_;
   stage->passwordManager_ = passwordManager_;
-  if (!DuplicateDownstream(*copy, collector)) return nullptr;
   return copy;
 }
 
-bool VFPatternFilter::WriteStartTag(DiskFile& file) const {
-  if (next_ && !next_->WriteStartTag(file)) return false;
+bool VFPatternFilter::WriteOwnStartTag(DiskFile& file) const {
   return WriteXmlPieces(file, {u"<grep "}) && WriteXmlAttribute(file, u"pattern=", pattern_) &&
          WriteXmlPieces(file, {caseSensitive_ ? u" casesensitive='True'" : u"",
                                fileNameOnly_ ? u" filenameonly='True'" : u"",

@@ -101,16 +101,14 @@ bool VFSorter::Finish() {
   return VFStream::Finish();
 }
 
-VFChainPtr VFSorter::Duplicate(VFCollector*& collector) const {
+VFChainPtr VFSorter::CopyStage() const {
   auto* stage = new VFSorter;
   VFChainPtr copy(stage);
   stage->Init(kind_);
-  if (!DuplicateDownstream(*copy, collector)) return nullptr;
   return copy;
 }
 
-bool VFSorter::WriteStartTag(DiskFile& file) const {
-  if (next_ && !next_->WriteStartTag(file)) return false;
+bool VFSorter::WriteOwnStartTag(DiskFile& file) const {
   if (!IsValidSortKind(kind_)) {
     SetLastError(ERROR_INVALID_DATA);
     return false;

@@ -40,8 +40,8 @@ class VFSorter : public VFFilterStage {
   [[nodiscard]] bool Finish() override;
   // Only the name sorts go without the times and sizes.
   bool NeedsFileFacts() const override;
-  [[nodiscard]] VFChainPtr Duplicate(VFCollector*& collector) const override;
-  [[nodiscard]] bool WriteStartTag(DiskFile& file) const override;
+  [[nodiscard]] VFChainPtr CopyStage() const override;
+  [[nodiscard]] bool WriteOwnStartTag(DiskFile& file) const override;
   [[nodiscard]] bool ConditionLabel(std::u16string& text) const override;
   [[nodiscard]] bool EditSettings(void* parent) override;
 

@@ -31,11 +31,16 @@ bool VFStream::PassOn(VFNoteItemPtr& item) {
   return next_->Accept(item);
 }
 
-bool VFStream::DuplicateDownstream(VFStream& copy, VFCollector*& collector) const {
+VFChainPtr VFStream::Duplicate(VFCollector*& collector) const {
   collector = nullptr;
-  if (!next_) return true;
+  VFChainPtr copy = CopyStage();
+  if (!copy || !next_) return copy;
   VFChainPtr rest = next_->Duplicate(collector);
-  if (!rest) return false;
-  copy.SetNext(rest.release());
-  return true;
+  if (!rest) return nullptr;
+  copy->SetNext(rest.release());
+  return copy;
+}
+
+bool VFStream::WriteStartTag(DiskFile& file) const {
+  return (!next_ || next_->WriteStartTag(file)) && WriteOwnStartTag(file);
 }

@@ -47,12 +47,18 @@ class VFStream : NonCopyable {
   // Whether this stage or one after it reads an item's times or size; the
   // source looks them up only then.
   virtual bool NeedsFileFacts() const;
-  // A copy of this stage and of every stage after it; the new chain's
-  // collector goes to `collector`. nullptr (nothing kept) when a copy fails.
-  [[nodiscard]] virtual VFChainPtr Duplicate(VFCollector*& collector) const = 0;
+  // A copy of this stage (CopyStage) and of every stage after it; the new
+  // chain's collector goes to `collector`. nullptr (nothing kept) when a
+  // copy fails. The collector, the end of every chain, names itself.
+  [[nodiscard]] virtual VFChainPtr Duplicate(VFCollector*& collector) const;
+  // What Duplicate copies of each stage: its own settings, linked to
+  // nothing; nullptr when the copy cannot be made.
+  [[nodiscard]] virtual VFChainPtr CopyStage() const = 0;
   // The definition file's elements: start tags from the outermost filter
-  // inwards, end tags from the innermost outwards.
-  [[nodiscard]] virtual bool WriteStartTag(DiskFile& file) const = 0;
+  // inwards (the stages after this one write theirs before this one's own,
+  // WriteOwnStartTag), end tags from the innermost outwards.
+  [[nodiscard]] bool WriteStartTag(DiskFile& file) const;
+  [[nodiscard]] virtual bool WriteOwnStartTag(DiskFile& file) const = 0;
   [[nodiscard]] virtual bool WriteEndTag(DiskFile& file) const = 0;
   // The texts of the dialogs' filter list; nullptr / false for the source
   // and the collector.
@@ -65,9 +71,6 @@ class VFStream : NonCopyable {
  protected:
   // Passes an item to the next stage; false without one.
   [[nodiscard]] bool PassOn(VFNoteItemPtr& item);
-  // Links `copy` to a copy of this stage's downstream chain; false (and
-  // `copy` left unlinked) when that copy fails.
-  [[nodiscard]] bool DuplicateDownstream(VFStream& copy, VFCollector*& collector) const;
 
   VFStream* next_ = nullptr;
 };
