@@ -396,9 +396,13 @@ class Walk {
       : request_(request), outcome_(outcome), rootLength_(rootLength) {}
 
   WalkResult Run(WalkCursor& cursor, std::u16string& working) {
-    NoteSearchPool pool(*request_.engine,
-                        request_.singleThreaded ? NoteSearchPool::kNoWorkers : request_.workers,
-                        NoteHook());
+    unsigned workers = request_.workers;
+    if (request_.singleThreaded) {
+      workers = NoteSearchPool::kNoWorkers;
+    } else if (workers == 0) {
+      workers = std::clamp(std::thread::hardware_concurrency(), 1u, kTreeWalkWorkersAtMost);
+    }
+    NoteSearchPool pool(*request_.engine, workers, NoteHook());
     // Read-ahead: enough notes queued to keep every worker busy while this
     // thread waits for a CPU on a busy machine (it alone feeds them; with
     // a few thousand queued they ran dry whenever it was put aside for a

@@ -36,8 +36,9 @@ struct TreeWalkRequest {
   // searched; may be null.
   const std::atomic<bool>* cancel = nullptr;
   // The notes are read and matched by this many worker threads (0: one per
-  // core) while the answers are taken in walk order. With singleThreaded
-  // every note is searched on the calling thread, one after another.
+  // core, at most kTreeWalkWorkersAtMost) while the answers are taken in
+  // walk order. With singleThreaded every note is searched on the calling
+  // thread, one after another.
   unsigned workers = 0;
   bool singleThreaded = false;
 };
@@ -58,6 +59,15 @@ struct TreeWalkOutcome {
   // benchmarks).
   unsigned long notesSearched = 0;
 };
+
+// The default number of workers at most. The walking thread hands a note
+// over in about a microsecond and a worker reads and matches a short one in
+// five to ten: a handful keeps up with the walk, and more only contend in
+// the kernel (every open and close of one process takes the lock of its
+// file table) and take CPUs from the walking thread, which feeds them all.
+// On 15 cores a Find across 20,000 and 100,000 notes ran 10-30% faster with
+// 4 to 8 workers than with 15 (interleaved runs).
+constexpr unsigned kTreeWalkWorkersAtMost = 6;
 
 // Deeper paths than this many characters are not walked (kError with
 // ERROR_FILENAME_EXCED_RANGE).
