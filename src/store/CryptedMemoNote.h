@@ -9,7 +9,8 @@ class CryptedMemoNote : public MemoNote {
  public:
   std::unique_ptr<MemoNote> GetNewInstance() const override;
   std::u16string_view GetExtension() const override { return u".chi"; }
-  int GetMemoIcon() const override { return 3; }
+  static constexpr int kMemoIcon = 3;
+  int GetMemoIcon() const override { return kMemoIcon; }
   // Asks for the password without confirmation; checks it against the
   // fingerprint (message 33 lets the user go on). A wrong password is
   // forgotten and the result is ERROR_INVALID_PASSWORD.

@@ -74,6 +74,10 @@ class MemoNote : NonCopyable {
 // refused with ERROR_FILENAME_EXCED_RANGE.
 [[nodiscard]] bool MemoNoteFactory(std::u16string_view prefix, std::u16string_view relativePath,
                                    std::unique_ptr<MemoNote>& note);
+// The icon of the note MemoNoteFactory makes for `relativePath` (no
+// prefix), without making it: -1 for a kind that is no note; false where
+// MemoNoteFactory fails.
+[[nodiscard]] bool MemoNoteIcon(std::u16string_view relativePath, int& icon);
 // The note a location names; nullptr for a folder or a file that is no note.
 std::unique_ptr<MemoNote> NoteFromURI(const NoteURI& uri);
 std::unique_ptr<MemoNote> NoteFromURIString(std::u16string_view uri);

@@ -31,6 +31,18 @@ bool MemoNoteFactory(std::u16string_view prefix, std::u16string_view relativePat
   return true;
 }
 
+bool MemoNoteIcon(std::u16string_view relativePath, int& icon) {
+  icon = -1;
+  const int type = GetNoteType(relativePath);
+  if (type != kNoteTypePlain && type != kNoteTypeCrypted) return true;
+  if (relativePath.size() >= static_cast<std::size_t>(MAX_PATH)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  icon = type == kNoteTypePlain ? PlainMemoNote::kMemoIcon : CryptedMemoNote::kMemoIcon;
+  return true;
+}
+
 std::unique_ptr<MemoNote> NoteFromURI(const NoteURI& uri) {
   if (!uri.IsValid()) {
     SetLastError(ERROR_INVALID_DATA);

@@ -8,7 +8,8 @@ class PlainMemoNote : public MemoNote {
  public:
   std::unique_ptr<MemoNote> GetNewInstance() const override;
   std::u16string_view GetExtension() const override { return u".txt"; }
-  int GetMemoIcon() const override { return 2; }
+  static constexpr int kMemoIcon = 2;
+  int GetMemoIcon() const override { return kMemoIcon; }
   [[nodiscard]] bool GetMemoBody(PasswordManager* pm, SecureText& text) override;
   [[nodiscard]] bool GetMemoBodyA(PasswordManager* pm, SecureBytes& bytes) override;
   [[nodiscard]] bool SaveData(PasswordManager* pm, const SecureBytes& bytes,

@@ -280,16 +280,23 @@ void MemoSelectView::DeleteItem(TreeNode node) {
 
 TreeNode MemoSelectView::InsertNoteItem(TreeNode parent, const NoteURI& uri,
                                         std::u16string_view label, bool atEnd, bool link,
-                                        bool folderChecked) {
-  std::unique_ptr<MemoNote> note;
+                                        bool folderChecked, std::u16string_view filePath) {
+  int image = -1;
   if (folderChecked) {
-    if (!uri.IsValid() || !MemoNoteFactory(u"", uri.GetFilePath(), note)) return nullptr;
+    // Only the icon is wanted: no note object is made for it (a folder of
+    // 100,000 notes made and dropped as many).
+    if (!uri.IsValid()) return nullptr;
+    std::u16string own;
+    if (filePath.empty()) {
+      own = uri.GetFilePath();
+      filePath = own;
+    }
+    if (!MemoNoteIcon(filePath, image)) return nullptr;
   } else {
-    note = NoteFromURI(uri);
+    std::unique_ptr<MemoNote> note = NoteFromURI(uri);
+    if (note) image = note->GetMemoIcon();
   }
-  if (!note) return nullptr;
-  const int image = note->GetMemoIcon();
-  note.reset();
+  if (image < 0) return nullptr;
   TreeViewFileItem* item = link ? new TreeViewFileLink : new TreeViewFileItem;
   item->SetURI(uri);
   return MakeNode(parent, label, item, image, atEnd);

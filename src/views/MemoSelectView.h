@@ -93,8 +93,11 @@ class MemoSelectView : public QTreeWidget {
   // `folderChecked`: the caller has made sure the note's folder lies inside
   // the root folder (a folder's own listing checks it once for all its
   // notes); otherwise every note is checked, a lookup per folder on its way.
+  // `filePath`, with `folderChecked`: the location's file path
+  // (uri.GetFilePath()) when the caller has it already.
   TreeNode InsertNoteItem(TreeNode parent, const NoteURI& uri, std::u16string_view label,
-                          bool atEnd, bool link, bool folderChecked = false);
+                          bool atEnd, bool link, bool folderChecked = false,
+                          std::u16string_view filePath = {});
   // Takes the item (deleted when the insertion fails).
   TreeNode InsertContainerItem(TreeNode parent, std::u16string_view label, TreeViewItem* item,
                                bool atEnd);

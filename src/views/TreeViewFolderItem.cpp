@@ -266,7 +266,7 @@ bool TreeViewFolderItem::Expand(MemoSelectView* view) {
         haveChecked = CheckPathInsideRoot(RootFolder(), path);
         checkedFolder.assign(haveChecked ? folder : std::u16string_view());
       }
-      if (!view->InsertNoteItem(node, uri, list.GetTitle(i), true, false, haveChecked)) {
+      if (!view->InsertNoteItem(node, uri, list.GetTitle(i), true, false, haveChecked, path)) {
         return false;
       }
     }

@@ -36,6 +36,30 @@ TEST(GetNameFromPath, DropsFolderExtensionAndSuffix) {
   EXPECT_EQ(GetNameFromPath(u"a\\b\\Plan(x).txt"), u"Plan(x)");
 }
 
+// The tree asks for a listed note's icon without making the note: the
+// same icon, the same "no note" and the same refusal as the note object.
+TEST(MemoNoteIcon, AgreesWithTheNoteTheFactoryMakes) {
+  const std::u16string longest(MAX_PATH - 1 - 4, u'a');
+  const std::u16string tooLong(MAX_PATH - 4, u'a');
+  const std::u16string cases[] = {
+      u"Plan.txt",         u"Work\\Plan.TXT", u"Secret.chi",  u"Old.CHS",
+      u"Plan.tdt",         u"Plan.txt.bak",   u"txt",         u".txt",
+      u"Plan",             longest + u".txt", tooLong + u".txt", tooLong + u".png",
+  };
+  for (const std::u16string& path : cases) {
+    SCOPED_TRACE(ToUtf8(path));
+    std::unique_ptr<MemoNote> note;
+    SetLastError(ERROR_SUCCESS);
+    const bool made = MemoNoteFactory(u"", path, note);
+    const DWORD madeError = GetLastError();
+    SetLastError(ERROR_SUCCESS);
+    int icon = 0;
+    EXPECT_EQ(MemoNoteIcon(path, icon), made);
+    EXPECT_EQ(GetLastError(), madeError);
+    EXPECT_EQ(icon, note ? note->GetMemoIcon() : -1);
+  }
+}
+
 TEST_F(MemoNoteTest, NewNotesGetFreeNames) {
   // memo.txt, then memo(1).txt, memo(2).txt for empty headlines.
   const char16_t* expected[] = {u"memo.txt", u"memo(1).txt", u"memo(2).txt"};
