@@ -193,6 +193,22 @@ int WcsICmp(std::u16string_view a, std::u16string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+std::size_t CommonPrefixNoCase(std::u16string_view a, std::u16string_view b, std::size_t limit) {
+  const std::size_t n = std::min({a.size(), b.size(), limit});
+  std::size_t i = 0;
+  while (i < n && FoldAscii(a[i]) == FoldAscii(b[i])) ++i;
+  return i;
+}
+
+std::uint64_t WcsICmpKey(std::u16string_view s, std::size_t from) {
+  // A name that ends first is put first: the missing characters count as
+  // 0, below every character a name can hold.
+  std::uint64_t key = 0;
+  for (std::size_t i = from; i < from + 4; ++i)
+    key = (key << 16) | (i < s.size() ? FoldAscii(s[i]) : 0u);
+  return key;
+}
+
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && WcsICmp(a, b) == 0;
 }

@@ -3,6 +3,8 @@
 // string return it. Paths use "\" as separator.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -61,6 +63,13 @@ std::u16string FromUtf8(std::string_view text);
 
 // _wcsicmp: compares with ASCII letters folded to lower case.
 int WcsICmp(std::u16string_view a, std::u16string_view b);
+// For sorting many names with WcsICmp: how many characters from the start
+// `a` and `b` share without regard to case (at most `limit`), and four
+// characters of `s` from `from` on, folded as WcsICmp folds them, in one
+// number: where two names share their first `from` characters, the smaller
+// key is the name WcsICmp puts first, and only equal keys need WcsICmp.
+std::size_t CommonPrefixNoCase(std::u16string_view a, std::u16string_view b, std::size_t limit);
+std::uint64_t WcsICmpKey(std::u16string_view s, std::size_t from);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 bool EndsWith(std::u16string_view s, std::u16string_view suffix);
 bool EndsWithNoCase(std::u16string_view s, std::u16string_view suffix);

@@ -57,6 +57,10 @@ class DirectoryList {
     Text uri;
     Text title;
     bool folder = false;
+    // The name's first eight characters after those all names share (see
+    // WcsICmpKey): most comparisons of the sort end there.
+    std::uint64_t key = 0;
+    std::uint64_t key2 = 0;
   };
   std::u16string_view PoolText(Text text) const;
   Text AddText(std::u16string_view text);

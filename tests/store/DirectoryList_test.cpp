@@ -1,10 +1,16 @@
 #include "store/DirectoryList.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "StoreTestSupport.h"
+#include "foundation/Strings.h"
 
 namespace {
 
@@ -99,6 +105,41 @@ TEST_F(DirectoryListTest, NamesThatBeginAlikeSortByWhatFollows) {
   for (int i = 0; i < list.GetCount(); ++i) names.emplace_back(list.GetFileName(i));
   EXPECT_EQ(names,
             (std::vector<std::u16string>{u"a", u"AB", u"abc", u"A b.txt", u"a.txt", u"ab.txt"}));
+}
+
+// Names that share a long beginning (as a folder of many notes has them),
+// differing in case, in length, and only after the first four characters
+// that follow what all share, non-ASCII among them: the listing's order is
+// exactly the order of a sort by WcsICmp, folders first. (Names equal but
+// for case have no order of their own, so none is among them.)
+TEST_F(DirectoryListTest, ManyNamesSharingABeginningSortAsWcsICmpSorts) {
+  const char* const stems[] = {
+      "Note 0001",      "note 00013",    "Note 00010",  "Note 0001 a", "NOTE 0001 B",
+      "Note 000",       "Note 0002",     "Note 00012345678", "Note 00012345679",
+      "Note 00012345", "Note 0001\xc3\xa9", "Note 0001\xc3\x89", "Note 1",
+      "Note",           "Note 0001_",    "Note 0001[", "Note 0001Z", "Note 0001z1",
+  };
+  std::vector<std::pair<bool, std::u16string>> expected;
+  for (const char* stem : stems) {
+    const std::string name = std::string(stem) + ".txt";
+    PutNote("Many/" + name, "x");
+    expected.emplace_back(false, FromUtf8(name));
+  }
+  for (const char* folder : {"Note 0001", "note 0002", "Note 00011"}) {
+    MakeHostDir(std::string("notes/Many/") + folder);
+    expected.emplace_back(true, FromUtf8(folder));
+  }
+  std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first;
+    return WcsICmp(a.second, b.second) < 0;
+  });
+  DirectoryList list;
+  ASSERT_TRUE(list.Init(0, u""));
+  ASSERT_TRUE(list.Load(root + u"\\Many\\*.*"));
+  std::vector<std::pair<bool, std::u16string>> listed;
+  for (int i = 0; i < list.GetCount(); ++i)
+    listed.emplace_back(list.IsFolder(i), std::u16string(list.GetFileName(i)));
+  EXPECT_EQ(listed, expected);
 }
 
 TEST_F(DirectoryListTest, MissingFolderListsNothing) {
