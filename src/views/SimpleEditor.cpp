@@ -551,8 +551,68 @@ void EditWindow::keyPressEvent(QKeyEvent* event) {
     editor_->NotifyStatus();
     return;
   }
+  if (MoveByWord(event)) {
+    editor_->NotifyStatus();
+    return;
+  }
   QPlainTextEdit::keyPressEvent(event);
   editor_->NotifyStatus();
+}
+
+bool EditWindow::MoveByWord(QKeyEvent* event) {
+  const bool next = event->matches(QKeySequence::MoveToNextWord) ||
+                    event->matches(QKeySequence::SelectNextWord) ||
+                    event->matches(QKeySequence::DeleteEndOfWord);
+  const bool previous = event->matches(QKeySequence::MoveToPreviousWord) ||
+                        event->matches(QKeySequence::SelectPreviousWord) ||
+                        event->matches(QKeySequence::DeleteStartOfWord);
+  QTextCursor cursor = textCursor();
+  // Joined lines are left to right (a line that shapes its direction has a
+  // block of its own); a deletion of a selection removes just the selection.
+  if ((!next && !previous) || cursor.block().textDirection() != Qt::LeftToRight) return false;
+  const bool deletes = event->matches(QKeySequence::DeleteEndOfWord) ||
+                       event->matches(QKeySequence::DeleteStartOfWord);
+  if (deletes && (cursor.hasSelection() || isReadOnly())) return false;
+  // The edit control's word step takes a line separator for a space and
+  // runs on into the next line; at a block end it stops. The step stops at
+  // a line end inside a block as it does at a block's end: a step from the
+  // line end goes to the next line's start (and back from a line start to
+  // the end of the line before), any other step ends at the line end.
+  const int from = cursor.position();
+  QTextCursor probe = cursor;
+  probe.movePosition(next ? QTextCursor::NextWord : QTextCursor::PreviousWord);
+  const int to = probe.position();
+  const QTextBlock block = cursor.block();
+  if (probe.block() != block) return false;
+  const QString s = block.text();
+  const int base = block.position();
+  int target = to;
+  if (next) {
+    for (int i = from - base; i < to - base; ++i) {
+      if (s[i] == QChar::LineSeparator) {
+        target = base + i == from ? from + 1 : base + i;
+        break;
+      }
+    }
+  } else {
+    for (int i = from - base - 1; i >= to - base; --i) {
+      if (s[i] == QChar::LineSeparator) {
+        target = base + i + 1 == from ? base + i : base + i + 1;
+        break;
+      }
+    }
+  }
+  if (target == to) return false;
+  if (deletes) {
+    cursor.setPosition(target, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  } else {
+    const bool select = event->matches(QKeySequence::SelectNextWord) ||
+                        event->matches(QKeySequence::SelectPreviousWord);
+    cursor.setPosition(target, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+  }
+  setTextCursor(cursor);
+  return true;
 }
 
 void EditWindow::keyReleaseEvent(QKeyEvent* event) { QPlainTextEdit::keyReleaseEvent(event); }

@@ -50,6 +50,9 @@ class EditWindow : public QPlainTextEdit {
   // a block of several lines gets its count back, so that the scroll range
   // stays the note's count of lines.
   void RestoreLineCounts();
+  // Ctrl+Left/Right and their selecting and deleting forms stop at a line
+  // end inside a block as at a block's end; true when the key was handled.
+  bool MoveByWord(QKeyEvent* event);
   // The line (between block ends and line separators) holding `position`.
   void LineAt(int position, int& start, int& end) const;
 

@@ -1,0 +1,143 @@
+// The editor holds several lines of a note in one document block. Whatever
+// the keys do across those lines and across the ends of blocks must be what
+// they do in a plain edit control holding one block per line: each case
+// runs the same keys in the editor (the note opened from the tree) and in
+// such a control, and compares caret, selection and text.
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QtTest>
+
+#include "ViewsTestSupport.h"
+
+namespace {
+
+// "n" and 80 lines of three words each; the editor's first block ends
+// after line 31 (line 0 is "n").
+QByteArray Lines(const QByteArray& lineEnd) {
+  QByteArray text = "n" + lineEnd;
+  for (int i = 1; i <= 80; ++i) {
+    const QByteArray n = QByteArray::number(i).rightJustified(2, '0');
+    text += "w" + n + " x" + n + " y" + n + lineEnd;
+  }
+  return text;
+}
+
+// Position of a line's column in the editor (every line break one).
+int At(int line, int column) { return line == 0 ? column : 2 + (line - 1) * 12 + column; }
+
+struct Key {
+  Qt::Key key;
+  Qt::KeyboardModifiers mods = Qt::NoModifier;
+};
+
+void Press(QWidget* w, const std::vector<Key>& keys) {
+  for (const Key& k : keys) QTest::keyClick(w, k.key, k.mods);
+}
+
+// Both line breaks the documents use, read as LF.
+QString Plain(QString s) {
+  s.replace(QChar::LineSeparator, u'\n');
+  s.replace(QChar::ParagraphSeparator, u'\n');
+  return s;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::vector<Key>)
+
+class EditorLinesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void keysAsWithABlockPerLine_data();
+  void keysAsWithABlockPerLine();
+};
+
+void EditorLinesTest::keysAsWithABlockPerLine_data() {
+  QTest::addColumn<int>("line");
+  QTest::addColumn<int>("column");
+  QTest::addColumn<std::vector<Key>>("keys");
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  // Line 31 ends the first block; lines 10 and 11 are joined in it.
+  QTest::newRow("down over a block end") << 30 << 5 << std::vector<Key>{{Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Down}};
+  QTest::newRow("up over a block end") << 33 << 7 << std::vector<Key>{{Qt::Key_Up}, {Qt::Key_Up}, {Qt::Key_Up}};
+  QTest::newRow("shift+down over a block end") << 30 << 2 << std::vector<Key>{{Qt::Key_Down, shift}, {Qt::Key_Down, shift}};
+  QTest::newRow("shift+up inside a block") << 12 << 2 << std::vector<Key>{{Qt::Key_Up, shift}, {Qt::Key_Up, shift}};
+  QTest::newRow("end then right over a block end") << 31 << 0 << std::vector<Key>{{Qt::Key_End}, {Qt::Key_Right}, {Qt::Key_Right}};
+  QTest::newRow("end then right inside a block") << 10 << 0 << std::vector<Key>{{Qt::Key_End}, {Qt::Key_Right}};
+  QTest::newRow("left over a block end") << 32 << 1 << std::vector<Key>{{Qt::Key_Left}, {Qt::Key_Left}, {Qt::Key_Left}};
+  QTest::newRow("home and shift+end") << 11 << 5 << std::vector<Key>{{Qt::Key_Home}, {Qt::Key_End, shift}};
+  QTest::newRow("shift+home") << 32 << 5 << std::vector<Key>{{Qt::Key_Home, shift}};
+  QTest::newRow("ctrl+right over a block end") << 31 << 5 << std::vector<Key>{{Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl}};
+  QTest::newRow("ctrl+right inside a block") << 10 << 5 << std::vector<Key>{{Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl}};
+  QTest::newRow("ctrl+left over a block end") << 32 << 5 << std::vector<Key>{{Qt::Key_Left, ctrl}, {Qt::Key_Left, ctrl}, {Qt::Key_Left, ctrl}};
+  QTest::newRow("ctrl+left inside a block") << 11 << 5 << std::vector<Key>{{Qt::Key_Left, ctrl}, {Qt::Key_Left, ctrl}, {Qt::Key_Left, ctrl}};
+  QTest::newRow("ctrl+shift+right over a block end") << 31 << 8 << std::vector<Key>{{Qt::Key_Right, ctrlShift}, {Qt::Key_Right, ctrlShift}};
+  QTest::newRow("ctrl+shift+left inside a block") << 11 << 1 << std::vector<Key>{{Qt::Key_Left, ctrlShift}, {Qt::Key_Left, ctrlShift}};
+  QTest::newRow("page down") << 20 << 3 << std::vector<Key>{{Qt::Key_PageDown}};
+  QTest::newRow("page up") << 60 << 3 << std::vector<Key>{{Qt::Key_PageUp}};
+  QTest::newRow("shift+page down") << 25 << 3 << std::vector<Key>{{Qt::Key_PageDown, shift}};
+  QTest::newRow("ctrl+end") << 5 << 0 << std::vector<Key>{{Qt::Key_End, ctrl}};
+  QTest::newRow("ctrl+shift+home") << 40 << 4 << std::vector<Key>{{Qt::Key_Home, ctrlShift}};
+  QTest::newRow("delete a block end") << 31 << 11 << std::vector<Key>{{Qt::Key_Delete}, {Qt::Key_Delete}};
+  QTest::newRow("delete a line end inside a block") << 10 << 11 << std::vector<Key>{{Qt::Key_Delete}};
+  QTest::newRow("backspace a block end") << 32 << 0 << std::vector<Key>{{Qt::Key_Backspace}, {Qt::Key_Backspace}};
+  QTest::newRow("backspace a line end inside a block") << 11 << 0 << std::vector<Key>{{Qt::Key_Backspace}};
+  QTest::newRow("ctrl+backspace over a block end") << 32 << 0 << std::vector<Key>{{Qt::Key_Backspace, ctrl}};
+  QTest::newRow("ctrl+delete over a line end") << 10 << 11 << std::vector<Key>{{Qt::Key_Delete, ctrl}};
+  QTest::newRow("ctrl+delete in the last word of a line") << 10 << 9 << std::vector<Key>{{Qt::Key_Delete, ctrl}};
+  QTest::newRow("ctrl+backspace at a line start inside a block") << 11 << 0 << std::vector<Key>{{Qt::Key_Backspace, ctrl}, {Qt::Key_Backspace, ctrl}};
+  QTest::newRow("enter inside a block") << 10 << 4 << std::vector<Key>{{Qt::Key_Return}, {Qt::Key_Up}, {Qt::Key_Down}, {Qt::Key_Down}};
+  QTest::newRow("shift+enter") << 31 << 4 << std::vector<Key>{{Qt::Key_Return, shift}, {Qt::Key_Down}, {Qt::Key_Down}};
+  QTest::newRow("tab") << 31 << 11 << std::vector<Key>{{Qt::Key_Tab}, {Qt::Key_Right}};
+  QTest::newRow("select over a block end and delete") << 30 << 6 << std::vector<Key>{{Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Delete}, {Qt::Key_Down}};
+  QTest::newRow("select over a block end, type, undo") << 30 << 6 << std::vector<Key>{{Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Z}, {Qt::Key_Z, ctrl}};
+  QTest::newRow("delete a block end, undo, redo") << 31 << 11 << std::vector<Key>{{Qt::Key_Delete}, {Qt::Key_Z, ctrl}, {Qt::Key_Z, ctrlShift}};
+  QTest::newRow("select all, delete, undo") << 3 << 0 << std::vector<Key>{{Qt::Key_A, ctrl}, {Qt::Key_Delete}, {Qt::Key_Z, ctrl}, {Qt::Key_Down}};
+}
+
+void EditorLinesTest::keysAsWithABlockPerLine() {
+  QFETCH(int, line);
+  QFETCH(int, column);
+  QFETCH(std::vector<Key>, keys);
+  ViewsWorld w;
+  const QByteArray bytes = Lines("\r\n");
+  w.WriteFile("n.txt", bytes);
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  EditWindow* edit = w.editor.ActiveWindow();
+  QVERIFY(edit->document()->blockCount() < 10);  // lines are joined
+  // The control to compare with: one block per line, the same size and font.
+  QPlainTextEdit plain(&w.window);
+  plain.setGeometry(edit->geometry());
+  plain.setFont(edit->font());
+  plain.setLineWrapMode(edit->lineWrapMode());
+  plain.setTabStopDistance(edit->tabStopDistance());
+  plain.setPlainText(QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  QCOMPARE(plain.document()->blockCount(), 82);
+  plain.show();
+  for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(edit), &plain}) {
+    QTextCursor c = e->textCursor();
+    c.setPosition(At(line, column));
+    e->setTextCursor(c);
+    e->ensureCursorVisible();
+  }
+  Press(&plain, keys);
+  Press(edit, keys);
+  const QTextCursor want = plain.textCursor();
+  const QTextCursor got = edit->textCursor();
+  QCOMPARE(got.position(), want.position());
+  QCOMPARE(got.anchor(), want.anchor());
+  QCOMPARE(Plain(got.selectedText()), Plain(want.selectedText()));
+  QCOMPARE(Plain(edit->document()->toRawText()), Plain(plain.document()->toRawText()));
+  QCOMPARE(edit->verticalScrollBar()->value(), plain.verticalScrollBar()->value());
+}
+
+QTEST_MAIN(EditorLinesTest)
+#include "tst_editorlines.moc"
