@@ -725,6 +725,7 @@ bool SimpleEditor::SetFolding(bool wrap) {
   if (!active_) return false;
   EditWindow* other = active_ == wrapWindow_ ? noWrapWindow_ : wrapWindow_;
   const bool modified = active_->document()->isModified();
+  const QTextCursor was = active_->textCursor();
   // The raw text keeps characters that toPlainText would change.
   {
     SecureText text;
@@ -733,6 +734,15 @@ bool SimpleEditor::SetFolding(bool wrap) {
     LoadDocument(other, text.view());
   }
   other->document()->setModified(modified);
+  // The other window holds the same positions: the caret and the selection
+  // stay where they were (filling the document left its caret at the end).
+  {
+    QTextCursor cursor = other->textCursor();
+    const int last = other->document()->characterCount() - 1;
+    cursor.setPosition(std::clamp(was.anchor(), 0, last));
+    cursor.setPosition(std::clamp(was.position(), 0, last), QTextCursor::KeepAnchor);
+    other->setTextCursor(cursor);
+  }
   EditWindow* old = active_;
   active_ = other;
   if (visible_) {
@@ -740,6 +750,9 @@ bool SimpleEditor::SetFolding(bool wrap) {
     active_->show();
   }
   WipeWindow(old);
+  active_->ensureCursorVisible();
+  // The first layout of the shown window may come later.
+  QTimer::singleShot(0, active_, [w = active_] { w->ensureCursorVisible(); });
   NotifyStatus();
   return true;
 }

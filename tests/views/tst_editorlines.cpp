@@ -54,6 +54,12 @@ class EditorLinesTest : public QObject {
  private slots:
   void keysAsWithABlockPerLine_data();
   void keysAsWithABlockPerLine();
+  void pasteIntoJoinedLinesSaves_data();
+  void pasteIntoJoinedLinesSaves();
+  void copyGivesLineFeeds();
+  void wrapSwitchKeepsCaretAndSelection_data();
+  void wrapSwitchKeepsCaretAndSelection();
+  void fontChangeKeepsTheScrollRange();
 };
 
 void EditorLinesTest::keysAsWithABlockPerLine_data() {
@@ -137,6 +143,120 @@ void EditorLinesTest::keysAsWithABlockPerLine() {
   QCOMPARE(Plain(got.selectedText()), Plain(want.selectedText()));
   QCOMPARE(Plain(edit->document()->toRawText()), Plain(plain.document()->toRawText()));
   QCOMPARE(edit->verticalScrollBar()->value(), plain.verticalScrollBar()->value());
+}
+
+// Pasted line ends become the note's own, whichever form they came in.
+void EditorLinesTest::pasteIntoJoinedLinesSaves_data() {
+  QTest::addColumn<QByteArray>("lineEnd");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QByteArray>("saved");  // what replaces "x10" in line 10
+  QTest::newRow("lf into crlf") << QByteArray("\r\n") << QStringLiteral("p\nq") << QByteArray("p\r\nq");
+  QTest::newRow("crlf into crlf") << QByteArray("\r\n") << QStringLiteral("p\r\nq\r\n") << QByteArray("p\r\nq\r\n");
+  QTest::newRow("cr into crlf") << QByteArray("\r\n") << QStringLiteral("p\rq") << QByteArray("p\r\nq");
+  QTest::newRow("crlf into lf") << QByteArray("\n") << QStringLiteral("p\r\nq") << QByteArray("p\nq");
+  QTest::newRow("cr into lf") << QByteArray("\n") << QStringLiteral("p\rq\n") << QByteArray("p\nq\n");
+}
+
+void EditorLinesTest::pasteIntoJoinedLinesSaves() {
+  QFETCH(QByteArray, lineEnd);
+  QFETCH(QString, pasted);
+  QFETCH(QByteArray, saved);
+  ViewsWorld w;
+  const QByteArray bytes = Lines(lineEnd);
+  w.WriteFile("n.txt", bytes);
+  w.Start();
+  Property::Instance().disableSaveDlg = 1;
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QVERIFY(!w.editor.IsReadOnly());
+  EditWindow* edit = w.editor.ActiveWindow();
+  QTextCursor c = edit->textCursor();
+  c.setPosition(At(10, 4));
+  c.setPosition(At(10, 7), QTextCursor::KeepAnchor);
+  edit->setTextCursor(c);
+  auto* mime = new QMimeData;
+  mime->setText(pasted);
+  QGuiApplication::clipboard()->setMimeData(mime);
+  if (QGuiApplication::clipboard()->text() != pasted) QSKIP("this platform has no clipboard");
+  QVERIFY(w.editor.OnCommand(kCmdPaste));
+  QVERIFY(w.host.CloseNote(true));
+  QByteArray expected = bytes;
+  const qsizetype x10 = expected.indexOf("x10");
+  expected.replace(x10, 3, saved);
+  QCOMPARE(w.ReadFile("n.txt"), expected);
+}
+
+// Copy and cut from inside a block put the lines on the clipboard with LF
+// between them.
+void EditorLinesTest::copyGivesLineFeeds() {
+  ViewsWorld w;
+  w.WriteFile("n.txt", Lines("\r\n"));
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  EditWindow* edit = w.editor.ActiveWindow();
+  QTextCursor c = edit->textCursor();
+  c.setPosition(At(10, 8));
+  c.setPosition(At(12, 3), QTextCursor::KeepAnchor);
+  edit->setTextCursor(c);
+  QVERIFY(w.editor.OnCommand(kCmdCopy));
+  const QString want = QStringLiteral("y10\nw11 x11 y11\nw12");
+  if (QGuiApplication::clipboard()->text().isEmpty()) QSKIP("this platform has no clipboard");
+  QCOMPARE(QGuiApplication::clipboard()->text(), want);
+  QVERIFY(w.editor.OnCommand(kCmdCut));
+  QCOMPARE(QGuiApplication::clipboard()->text(), want);
+  QCOMPARE(edit->textCursor().position(), At(10, 8));
+}
+
+// Tool > Wrap Text keeps the caret and the selection where they were.
+void EditorLinesTest::wrapSwitchKeepsCaretAndSelection_data() {
+  QTest::addColumn<int>("anchor");
+  QTest::addColumn<int>("position");
+  QTest::newRow("caret far into the note") << At(70, 5) << At(70, 5);
+  QTest::newRow("selection over a block end") << At(30, 2) << At(33, 4);
+  QTest::newRow("selection backward") << At(12, 4) << At(3, 0);
+}
+
+void EditorLinesTest::wrapSwitchKeepsCaretAndSelection() {
+  QFETCH(int, anchor);
+  QFETCH(int, position);
+  ViewsWorld w;
+  w.WriteFile("n.txt", Lines("\r\n"));
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  for (const bool wrap : {false, true}) {
+    EditWindow* edit = w.editor.ActiveWindow();
+    QTextCursor c = edit->textCursor();
+    c.setPosition(anchor);
+    c.setPosition(position, QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+    QVERIFY(w.editor.SetFolding(wrap));
+    EditWindow* shown = w.editor.ActiveWindow();
+    QVERIFY(shown != edit);
+    QCOMPARE(shown->textCursor().anchor(), anchor);
+    QCOMPARE(shown->textCursor().position(), position);
+    // The caret is in view.
+    QTRY_VERIFY(shown->viewport()->rect().contains(shown->cursorRect().center()));
+  }
+}
+
+// A new font lays every block out again; the scroll range still counts
+// each line.
+void EditorLinesTest::fontChangeKeepsTheScrollRange() {
+  ViewsWorld w;
+  w.WriteFile("n.txt", Lines("\r\n"));
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  QVERIFY(w.editor.SetFolding(false));
+  EditWindow* edit = w.editor.ActiveWindow();
+  QScrollBar* bar = edit->verticalScrollBar();
+  QCOMPARE(bar->maximum() + bar->pageStep(), 82);
+  QFont font = edit->font();
+  font.setPointSize(font.pointSize() + 4);
+  w.editor.SetFont(font);
+  QCOMPARE(bar->maximum() + bar->pageStep(), 82);
 }
 
 QTEST_MAIN(EditorLinesTest)
