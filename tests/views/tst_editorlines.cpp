@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "ViewsTestSupport.h"
+#include "search/SearchEngine.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ class EditorLinesTest : public QObject {
   void wrapSwitchKeepsCaretAndSelection_data();
   void wrapSwitchKeepsCaretAndSelection();
   void fontChangeKeepsTheScrollRange();
+  void findSelectsAcrossJoinedLines_data();
+  void findSelectsAcrossJoinedLines();
 };
 
 void EditorLinesTest::keysAsWithABlockPerLine_data() {
@@ -257,6 +260,63 @@ void EditorLinesTest::fontChangeKeepsTheScrollRange() {
   font.setPointSize(font.pointSize() + 4);
   w.editor.SetFont(font);
   QCOMPARE(bar->maximum() + bar->pageStep(), 82);
+}
+
+// Find in the note selects the match where it is, whichever lines of a
+// block it spans.
+void EditorLinesTest::findSelectsAcrossJoinedLines_data() {
+  QTest::addColumn<QByteArray>("lineEnd");
+  QTest::addColumn<QString>("pattern");
+  QTest::addColumn<bool>("fromTop");
+  QTest::addColumn<bool>("forward");
+  QTest::addColumn<int>("caret");
+  QTest::addColumn<int>("start");  // -1: not found
+  QTest::addColumn<int>("end");
+  const QByteArray crlf("\r\n");
+  const QByteArray lf("\n");
+  QTest::newRow("line start") << crlf << QStringLiteral("^w11") << true << true << 0 << At(11, 0) << At(11, 3);
+  // "$" is before an LF: in a CR LF note the CR comes first, and a match
+  // ending between CR and LF selects to the end of the line.
+  QTest::newRow("line end") << crlf << QStringLiteral("y10\\r?$") << true << true << 0 << At(10, 8) << At(10, 11);
+  QTest::newRow("over a line end") << crlf << QStringLiteral("y10\\r?\\nw11") << true << true << 0 << At(10, 8) << At(11, 3);
+  QTest::newRow("over a block end") << crlf << QStringLiteral("y31\\r?\\nw32") << true << true << 0 << At(31, 8) << At(32, 3);
+  QTest::newRow("lf: over a line end") << lf << QStringLiteral("y10\\nw11") << true << true << 0 << At(10, 8) << At(11, 3);
+  QTest::newRow("lf: line end") << lf << QStringLiteral("y40$") << true << true << 0 << At(40, 8) << At(40, 11);
+  QTest::newRow("next from the caret") << crlf << QStringLiteral("x[0-9]+") << false << true << At(45, 6) << At(46, 4) << At(46, 7);
+  QTest::newRow("backward from the caret") << crlf << QStringLiteral("x[0-9]+") << false << false << At(45, 2) << At(44, 4) << At(44, 7);
+  QTest::newRow("backward over a block end") << crlf << QStringLiteral("^x|w3[12]") << false << false << At(32, 5) << At(32, 0) << At(32, 3);
+  QTest::newRow("next past the end") << crlf << QStringLiteral("y80") << false << true << At(80, 11) << -1 << -1;
+}
+
+void EditorLinesTest::findSelectsAcrossJoinedLines() {
+  QFETCH(QByteArray, lineEnd);
+  QFETCH(QString, pattern);
+  QFETCH(bool, fromTop);
+  QFETCH(bool, forward);
+  QFETCH(int, caret);
+  QFETCH(int, start);
+  QFETCH(int, end);
+  ViewsWorld w;
+  w.WriteFile("n.txt", Lines(lineEnd));
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  EditWindow* edit = w.editor.ActiveWindow();
+  QTextCursor c = edit->textCursor();
+  c.setPosition(caret);
+  edit->setTextCursor(c);
+  auto engine = std::make_unique<SearchEngine>();
+  QVERIFY(engine->Init(false, false, &w.pm));
+  std::string error;
+  QVERIFY(engine->Prepare(pattern.toStdU16String(), false, error));
+  w.mm.SetSearchEngine(std::move(engine));
+  QCOMPARE(w.mm.Search(fromTop, forward, false), start >= 0);
+  if (start < 0) {
+    QCOMPARE(edit->textCursor().position(), caret);
+    return;
+  }
+  QCOMPARE(edit->textCursor().selectionStart(), start);
+  QCOMPARE(edit->textCursor().selectionEnd(), end);
 }
 
 QTEST_MAIN(EditorLinesTest)
