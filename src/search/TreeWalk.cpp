@@ -206,29 +206,48 @@ class FolderPrefetch {
       if (stop_) return;
       std::u16string folder = std::move(pending_.back());
       pending_.pop_back();
-      Listed& slot = listed_[folder];
+      // Out of memory here or while listing: the folder is left to the
+      // walk, which lists it itself when it gets there (and fails there as
+      // it always did, if it must).
+      Listed* slot = nullptr;
+      try {
+        slot = &listed_[folder];
+      } catch (const std::bad_alloc&) {
+        continue;
+      }
       ++waiting_;
       lock.unlock();
       DirectoryList list;
       DWORD error = ERROR_SUCCESS;
-      const bool ok = ListFolder(folder, list, error);
-      children.clear();
-      if (ok) Subfolders(folder, list, forward_ ? 0 : list.GetCount() - 1, children);
+      bool ok = false;
+      bool listed = true;
+      try {
+        ok = ListFolder(folder, list, error);
+        children.clear();
+        if (ok) Subfolders(folder, list, forward_ ? 0 : list.GetCount() - 1, children);
+      } catch (const std::bad_alloc&) {
+        listed = false;
+      }
       lock.lock();
-      if (slot.dropped) {
+      if (slot->dropped || !listed) {
         // The walk has its own listing and names the subfolders itself.
         listed_.erase(folder);
         --waiting_;
         continue;
       }
-      slot.list = std::move(list);
-      slot.ok = ok;
-      slot.error = error;
-      slot.done = true;
-      PushLocked(children);
+      slot->list = std::move(list);
+      slot->ok = ok;
+      slot->error = error;
+      slot->done = true;
+      try {
+        PushLocked(children);
+      } catch (const std::bad_alloc&) {
+        // Those not named are listed by the walk itself.
+      }
       if (!children.empty()) work_.notify_all();
     }
   }
+
 
   const bool forward_;
   const unsigned threads_;
