@@ -67,6 +67,7 @@ bool WorkProgressDialog::Run(const Work& work) {
   cancel_.store(false);
   finished_.store(false);
   cancelPressed_ = false;
+  bool stopped = false;
   try {
     worker_ = std::thread([this, &work] {
       work(cancel_);
@@ -107,14 +108,18 @@ bool WorkProgressDialog::Run(const Work& work) {
     exec();
     poll_.stop();
     // Ended from outside (its owner went away): stop the work and keep
-    // serving its requests until it has ended.
-    if (!finished_.load(std::memory_order_acquire)) cancel_.store(true);
+    // serving its requests until it has ended. The work was stopped, as by
+    // Cancel, and is not reported as ended by itself.
+    if (!finished_.load(std::memory_order_acquire)) {
+      cancel_.store(true);
+      stopped = true;
+    }
     while (!finished_.load(std::memory_order_acquire)) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMs);
     }
   }
   worker_.join();
-  return !cancelPressed_;
+  return !cancelPressed_ && !stopped;
 }
 
 void WorkProgressDialog::Poll() {

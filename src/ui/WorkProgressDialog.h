@@ -37,7 +37,8 @@ class WorkProgressDialog : public QDialog {
 
   // Runs `work` on a worker thread and returns once it has ended (the
   // worker is joined). User input waits meanwhile until the dialog shows.
-  // True when the work ended by itself, false after Cancel. Without a
+  // True when the work ended by itself, false after Cancel or when the
+  // dialog was closed from outside before the work ended. Without a
   // thread to be had the work runs here, uncancellable.
   bool Run(const Work& work);
 

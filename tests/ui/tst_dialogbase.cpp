@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "foundation/MessageBox.h"
 #include "platform/Win32.h"
@@ -16,6 +19,7 @@
 #include "shell/AboutDialog.h"
 #include "ui/ModalDialog.h"
 #include "ui/ModalMessageBox.h"
+#include "ui/WorkProgressDialog.h"
 
 namespace {
 
@@ -92,6 +96,7 @@ class DialogBaseTest : public QObject {
   void modalMessageBox();
   void messageBoxKeepsTheLastError();
   void missingTemplateIsAnError();
+  void progressTellsHowTheWorkEnded();
 };
 
 void DialogBaseTest::okRefusedThenAccepted() {
@@ -257,6 +262,39 @@ void DialogBaseTest::missingTemplateIsAnError() {
   QCOMPARE(RunPropertySheet(nullptr, pages, u"Sheet"), -1);
   QCOMPARE(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
   QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The progress dialog's answer: true only for work that ended by itself;
+// Cancel and a close from outside (the owner going away) stop the work, and
+// the caller must not take its result as whole.
+void DialogBaseTest::progressTellsHowTheWorkEnded() {
+  struct Case {
+    const char* name;
+    bool endsByItself;
+    std::function<void(WorkProgressDialog*)> close;
+    bool expected;
+  } cases[] = {
+      {"ends by itself", true, nullptr, true},
+      {"cancel", false, [](WorkProgressDialog* d) { d->reject(); }, false},
+      {"closed from outside", false, [](WorkProgressDialog* d) { d->QDialog::done(QDialog::Rejected); },
+       false},
+  };
+  for (const Case& c : cases) {
+    WorkProgressDialog progress(nullptr, 0);
+    std::atomic<bool> sawCancel{false};
+    if (c.close) {
+      QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(progress.isVisible());
+        c.close(&progress);
+      });
+    }
+    const bool ended = progress.Run([&](const std::atomic<bool>& cancel) {
+      while (!c.endsByItself && !cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      sawCancel = cancel.load();
+    });
+    QVERIFY2(ended == c.expected, c.name);
+    QVERIFY2(sawCancel.load() == !c.endsByItself, c.name);
+  }
 }
 
 QTEST_MAIN(DialogBaseTest)
