@@ -4,14 +4,17 @@
 // the arrow keys past it (two panes: the note beside the tree follows the
 // selection).
 //
-//   bignote_gui [--mb 20] [--runs 5] [--case open|save|arrow|expand|all] [--notes 100000]
+//   bignote_gui [--mb 20] [--runs 5] [--case open|save|type|arrow|expand|all] [--notes 100000]
 //
 // Prints one line per run and the medians. "open" is Enter on the big
 // note until the event loop is idle again; its memory is the rise of the
 // peak resident size over what the process held before (the peak is reset
 // through /proc/self/clear_refs first). "save" types one character at the
 // end of the open big note and saves it (the text taken from the editor,
-// encoded and written), timed and measured as "open" is. "arrow" is Down pressed every 30 ms
+// encoded and written), timed and measured as "open" is. "type" presses
+// keys at the end of the open big note (characters, Enter, BackSpace,
+// arrows, Ctrl+Left, Shift+Enter, Undo), each timed until the event loop is
+// idle and the text drawn, and switches Wrap Text off and on. "arrow" is Down pressed every 30 ms
 // (a key held down) over five notes, the big one, and five more; the
 // figure is the longest gap between two runs of the event loop while the
 // keys went in and until the selection had rested for a second. "expand"
@@ -188,6 +191,7 @@ int main(int argc, char** argv) {
   std::printf("note: %.1f MiB (%lld bytes)\n", sizeMiB, static_cast<long long>(world.bigSize));
 
   std::vector<double> openMs, openMiB, saveMs, saveMiB, arrowMs, expandMs, expandMiB, collapseMs;
+  std::vector<double> typeMs, typeMaxMs, wrapMs;
   TreeNode flat = expandCase ? Child(tree->GetNoteRoot(), QStringLiteral("Flat")) : nullptr;
   if (expandCase && !flat) return 1;
   for (int run = 0; run < runs; ++run) {
@@ -250,6 +254,59 @@ int main(int argc, char** argv) {
       saveMiB.push_back(mib);
       std::printf("save  run %d: %8.1f ms  peak +%.1f MiB (%.2f x the note)\n", run + 1, ms, mib,
                   mib / sizeMiB);
+      std::fflush(stdout);
+    }
+    if (which == "all" || which == "type") {
+      // Keys at the end of the open big note, each timed until the event
+      // loop is idle and the text drawn again; then Wrap Text both ways.
+      if (editor->GetLocation() == nullptr) {
+        frame.SwitchPane(kPaneTree);
+        tree->setCurrentItem(big);
+        Settle(200);
+        QTest::keyClick(window, Qt::Key_Return);
+        while (editor->GetLocation() == nullptr) QCoreApplication::processEvents();
+      }
+      Settle(200);
+      QTest::keyClick(editor->ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
+      Settle(100);
+      const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+      } keys[] = {{Qt::Key_X, Qt::NoModifier},         {Qt::Key_Y, Qt::NoModifier},
+                  {Qt::Key_Return, Qt::NoModifier},    {Qt::Key_Z, Qt::NoModifier},
+                  {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_Backspace, Qt::NoModifier},
+                  {Qt::Key_Up, Qt::NoModifier},        {Qt::Key_Left, Qt::ControlModifier},
+                  {Qt::Key_Down, Qt::NoModifier},      {Qt::Key_Return, Qt::ShiftModifier},
+                  {Qt::Key_Z, Qt::ControlModifier}};
+      double longest = 0;
+      std::vector<double> each;
+      for (const auto& k : keys) {
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(editor->ActiveWindow(), k.key, k.mods);
+        QCoreApplication::processEvents();
+        editor->ActiveWindow()->repaint();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        each.push_back(ms);
+        longest = std::max(longest, ms);
+      }
+      typeMs.push_back(Median(each));
+      typeMaxMs.push_back(longest);
+      std::printf("type  run %d: %8.2f ms a key (median of %zu), longest %.2f ms\n", run + 1,
+                  Median(each), each.size(), longest);
+      QElapsedTimer w;
+      w.start();
+      frame.SetWrapText(false);
+      QCoreApplication::processEvents();
+      editor->ActiveWindow()->repaint();
+      const double off = double(w.nsecsElapsed()) / 1e6;
+      w.start();
+      frame.SetWrapText(true);
+      QCoreApplication::processEvents();
+      editor->ActiveWindow()->repaint();
+      const double on = double(w.nsecsElapsed()) / 1e6;
+      wrapMs.push_back((off + on) / 2);
+      std::printf("wrap  run %d: off %8.1f ms, on %8.1f ms\n", run + 1, off, on);
       std::fflush(stdout);
     }
     if (expandCase) {
@@ -344,6 +401,9 @@ int main(int argc, char** argv) {
   if (!saveMs.empty())
     std::printf("median save %.1f ms, peak +%.1f MiB (%.2f x the note)\n", Median(saveMs),
                 Median(saveMiB), Median(saveMiB) / sizeMiB);
+  if (!typeMs.empty())
+    std::printf("median key at the end of the note %.2f ms (longest %.2f ms), Wrap Text %.1f ms\n",
+                Median(typeMs), Median(typeMaxMs), Median(wrapMs));
   if (!arrowMs.empty())
     std::printf("median longest input wait while arrowing past it: %.1f ms\n", Median(arrowMs));
   editor->SetMemo(u"", 0, false);
