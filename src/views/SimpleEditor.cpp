@@ -462,10 +462,46 @@ void EditWindow::CountLines(int from, int added) {
   const QTextBlock last = doc->findBlock(from + added);
   for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
     const QString s = block.text();
-    block.setUserState(1 + static_cast<int>(std::count(s.cbegin(), s.cend(),
-                                                       QChar(QChar::LineSeparator))));
+    const int separators =
+        static_cast<int>(std::count(s.cbegin(), s.cend(), QChar(QChar::LineSeparator)));
+    block.setUserState(1 + separators);
     if (block == last) break;
   }
+}
+
+bool EditWindow::SplitDirectionBlocks(const QString& text) {
+  if (!std::any_of(text.cbegin(), text.cend(), [](QChar c) { return ShapesDirection(c.unicode()); }))
+    return false;
+  QTextDocument* doc = document();
+  const QTextCursor was = textCursor();
+  std::vector<int> separators;
+  const QTextBlock last = doc->findBlock(was.selectionEnd());
+  for (QTextBlock block = doc->findBlock(was.selectionStart()); block.isValid();
+       block = block.next()) {
+    const QString s = block.text();
+    for (int i = 0; i < s.size(); ++i) {
+      if (s[i] == QChar::LineSeparator) separators.push_back(block.position() + i);
+    }
+    if (block == last) break;
+  }
+  if (separators.empty()) return false;
+  // A block end in place of each line separator: positions stay as they
+  // are, and so do the caret and the selection.
+  const int anchor = was.anchor();
+  const int position = was.position();
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  for (const int at : separators) {
+    cursor.setPosition(at);
+    cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+    cursor.insertBlock();
+  }
+  cursor.endEditBlock();
+  QTextCursor back(doc);
+  back.setPosition(anchor);
+  back.setPosition(position, QTextCursor::KeepAnchor);
+  setTextCursor(back);
+  return true;
 }
 
 void EditWindow::RestoreLineCounts() {
@@ -555,6 +591,9 @@ void EditWindow::keyPressEvent(QKeyEvent* event) {
     editor_->NotifyStatus();
     return;
   }
+  // Typing right-to-left text into joined lines: the lines get blocks of
+  // their own first (a step of its own for undo, which changes no text).
+  if (textInteractionFlags() & Qt::TextEditable) SplitDirectionBlocks(event->text());
   QPlainTextEdit::keyPressEvent(event);
   editor_->NotifyStatus();
 }
@@ -669,6 +708,7 @@ QMimeData* EditWindow::createMimeDataFromSelection() const {
 void EditWindow::insertFromMimeData(const QMimeData* source) {
   // Paste and drop change the text: refused while read-only.
   if (editor_->IsReadOnly()) return;
+  if (source && source->hasText()) SplitDirectionBlocks(source->text());
   QPlainTextEdit::insertFromMimeData(source);
 }
 

@@ -50,6 +50,12 @@ class EditWindow : public QPlainTextEdit {
   // a block of several lines gets its count back, so that the scroll range
   // stays the note's count of lines.
   void RestoreLineCounts();
+  // A block's direction comes from its first strong character and runs on
+  // to its end: before `text` holding a right-to-left character or a
+  // directional mark goes into joined lines, the lines of the blocks it
+  // goes into get a block each, as such lines do when a note is opened.
+  // True when blocks were split.
+  bool SplitDirectionBlocks(const QString& text);
   // Ctrl+Left/Right and their selecting and deleting forms stop at a line
   // end inside a block as at a block's end; true when the key was handled.
   bool MoveByWord(QKeyEvent* event);

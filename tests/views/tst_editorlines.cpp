@@ -5,6 +5,7 @@
 // such a control, and compares caret, selection and text.
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -38,6 +39,18 @@ void Press(QWidget* w, const std::vector<Key>& keys) {
   for (const Key& k : keys) QTest::keyClick(w, k.key, k.mods);
 }
 
+// Types text of any script, a key event per character.
+void TypeText(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+    // As typed: the event loop runs between two keys.
+    QCoreApplication::processEvents();
+  }
+}
+
 // Both line breaks the documents use, read as LF.
 QString Plain(QString s) {
   s.replace(QChar::LineSeparator, u'\n');
@@ -55,6 +68,8 @@ class EditorLinesTest : public QObject {
  private slots:
   void keysAsWithABlockPerLine_data();
   void keysAsWithABlockPerLine();
+  void typedDirectionAsWithABlockPerLine_data();
+  void typedDirectionAsWithABlockPerLine();
   void pasteIntoJoinedLinesSaves_data();
   void pasteIntoJoinedLinesSaves();
   void copyGivesLineFeeds();
@@ -146,6 +161,65 @@ void EditorLinesTest::keysAsWithABlockPerLine() {
   QCOMPARE(Plain(got.selectedText()), Plain(want.selectedText()));
   QCOMPARE(Plain(edit->document()->toRawText()), Plain(plain.document()->toRawText()));
   QCOMPARE(edit->verticalScrollBar()->value(), plain.verticalScrollBar()->value());
+}
+
+// Right-to-left text typed or pasted into joined lines is laid out as it
+// would be in a block of its own, and the lines around it keep theirs.
+void EditorLinesTest::typedDirectionAsWithABlockPerLine_data() {
+  QTest::addColumn<int>("line");
+  QTest::addColumn<int>("column");
+  QTest::addColumn<std::vector<Key>>("before");  // keys before the typing
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("undo");  // Ctrl+Z afterwards
+  const QString hebrew = QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
+  QTest::newRow("at a line start") << 10 << 0 << std::vector<Key>{} << hebrew << false;
+  QTest::newRow("on a new line") << 10 << 11 << std::vector<Key>{{Qt::Key_Return}} << hebrew << false;
+  QTest::newRow("on a new line at a block's start") << 31 << 11 << std::vector<Key>{{Qt::Key_Return}} << hebrew << false;
+  QTest::newRow("after a line's words") << 12 << 11 << std::vector<Key>{} << hebrew << false;
+  QTest::newRow("a mark at a line start") << 14 << 0 << std::vector<Key>{} << QString(QChar(0x200F)) << false;
+  // One Undo takes back what was typed (the new blocks are a step of their
+  // own, which changes no text).
+  QTest::newRow("then undone") << 10 << 0 << std::vector<Key>{} << hebrew << true;
+  QTest::newRow("a character then undone") << 10 << 0 << std::vector<Key>{} << hebrew.left(1) << true;
+  QTest::newRow("on a new line, then undone") << 20 << 11 << std::vector<Key>{{Qt::Key_Return}} << hebrew.left(1) << true;
+}
+
+void EditorLinesTest::typedDirectionAsWithABlockPerLine() {
+  QFETCH(int, line);
+  QFETCH(int, column);
+  QFETCH(std::vector<Key>, before);
+  QFETCH(QString, typed);
+  QFETCH(bool, undo);
+  ViewsWorld w;
+  const QByteArray bytes = Lines("\r\n");
+  w.WriteFile("n.txt", bytes);
+  w.Start();
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  EditWindow* edit = w.editor.ActiveWindow();
+  QPlainTextEdit plain(&w.window);
+  plain.setGeometry(edit->geometry());
+  plain.setPlainText(QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(edit), &plain}) {
+    QTextCursor c = e->textCursor();
+    c.setPosition(At(line, column));
+    e->setTextCursor(c);
+    Press(e, before);
+    TypeText(e, typed);
+    if (undo) QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+  }
+  // The editor may settle its blocks once the key has been handled.
+  QCoreApplication::processEvents();
+  QCOMPARE(Plain(edit->document()->toRawText()), Plain(plain.document()->toRawText()));
+  QCOMPARE(edit->textCursor().position(), plain.textCursor().position());
+  QTextDocument* doc = edit->document();
+  for (QTextBlock b = plain.document()->begin(); b.isValid(); b = b.next()) {
+    QVERIFY2(doc->findBlock(b.position()).textDirection() == b.textDirection(),
+             qPrintable(QStringLiteral("line %1").arg(b.blockNumber())));
+  }
+  SecureText text;
+  QVERIFY(w.editor.GetMemo(text));
+  QCOMPARE(ToQ(text.view()), plain.document()->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
 }
 
 // Pasted line ends become the note's own, whichever form they came in.
