@@ -13,6 +13,7 @@
 
 #include "ViewsTestSupport.h"
 #include "search/SearchEngine.h"
+#include "views/SecretClipboard.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ class EditorLinesTest : public QObject {
   void fontChangeKeepsTheScrollRange();
   void findSelectsAcrossJoinedLines_data();
   void findSelectsAcrossJoinedLines();
+  void encryptedNoteOfManyLines();
 };
 
 void EditorLinesTest::keysAsWithABlockPerLine_data() {
@@ -391,6 +393,44 @@ void EditorLinesTest::findSelectsAcrossJoinedLines() {
   }
   QCOMPARE(edit->textCursor().selectionStart(), start);
   QCOMPARE(edit->textCursor().selectionEnd(), end);
+}
+
+// An encrypted note of many lines opens joined as a plain one does, saves
+// byte for byte, and what is copied from it is the secret clipboard's.
+void EditorLinesTest::encryptedNoteOfManyLines() {
+  ViewsWorld w;
+  const QByteArray bytes = Lines("\r\n");
+  w.WriteFile("n.txt", bytes);
+  w.Start();
+  Property::Instance().disableSaveDlg = 1;
+  w.passwords.push_back(u"secret");
+  w.Select(w.Node({"n"}));
+  w.tree->OnCommand(kCmdEncrypt);
+  QCOMPARE(w.Entries(), QStringList{"n.chi"});
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  EditWindow* edit = w.editor.ActiveWindow();
+  QVERIFY(w.editor.ShowsEncryptedNote());
+  QVERIFY(!w.editor.IsReadOnly());
+  QVERIFY(edit->document()->blockCount() < 10);
+  QTextCursor c = edit->textCursor();
+  c.setPosition(At(10, 8));
+  c.setPosition(At(11, 3), QTextCursor::KeepAnchor);
+  edit->setTextCursor(c);
+  QVERIFY(w.editor.OnCommand(kCmdCopy));
+  if (!QGuiApplication::clipboard()->text().isEmpty()) {
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("y10\nw11"));
+    QVERIFY(SecretClipboard::Instance().ClearIfOurs());
+  }
+  QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+  w.Type("+");
+  QVERIFY(w.host.CloseNote(true));
+  QVERIFY(!w.ReadFile("n.chi").contains("w10"));
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  SecureText text;
+  QVERIFY(w.editor.GetMemo(text));
+  QCOMPARE(QString(ToQ(text.view())).toUtf8(), bytes + "+");
 }
 
 QTEST_MAIN(EditorLinesTest)
