@@ -6,7 +6,7 @@
 // worker run as they do for a user. rg -l and LC_ALL=C grep -rlE run as
 // whole processes right after, run by run (A B C A B C ...).
 //
-//   find_gui ROOT [--runs 11] [--miss PATTERN] [--hit PATTERN] [--notes N]
+//   find_gui ROOT [--runs 11] [--miss PATTERN] [--hit PATTERN] [--notes N] [--frame-only 1]
 //
 // --miss is found nowhere (every note is read; default "xyzzy[0-9]+plugh");
 // --hit, when given, must be found in exactly one note. Each side must
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
-                 "usage: %s ROOT [--runs N] [--miss PATTERN] [--hit PATTERN] [--notes N]\n",
+                 "usage: %s ROOT [--runs N] [--miss PATTERN] [--hit PATTERN] [--notes N] [--frame-only 1]\n",
                  argv[0]);
     return 2;
   }
