@@ -336,6 +336,20 @@ void EditorLinesTest::fontChangeKeepsTheScrollRange() {
   font.setPointSize(font.pointSize() + 4);
   w.editor.SetFont(font);
   QCOMPARE(bar->maximum() + bar->pageStep(), 82);
+  // Lines that come back with Undo count again.
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  QCOMPARE(bar->maximum() + bar->pageStep(), 82);
+  // So do lines pasted in.
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  if (!QGuiApplication::clipboard()->text().isEmpty())
+    QCOMPARE(bar->maximum() + bar->pageStep(), 163);
 }
 
 // Find in the note selects the match where it is, whichever lines of a
