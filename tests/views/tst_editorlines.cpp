@@ -219,6 +219,8 @@ void EditorLinesTest::typedDirectionAsWithABlockPerLine() {
     QVERIFY2(doc->findBlock(b.position()).textDirection() == b.textDirection(),
              qPrintable(QStringLiteral("line %1").arg(b.blockNumber())));
   }
+  // Where the caret's line is drawn (a right-to-left line from the right).
+  QCOMPARE(edit->cursorRect().x(), plain.cursorRect().x());
   SecureText text;
   QVERIFY(w.editor.GetMemo(text));
   QCOMPARE(ToQ(text.view()), plain.document()->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
