@@ -10,7 +10,6 @@
 #include "search/NoteFileReader.h"
 #include "search/OnigCodePage.h"
 #include "search/SearchErrors.h"
-#include "crypt/PasswordManager.h"
 #include "settings/MessageTable.h"
 #include "store/CryptedMemoNote.h"
 #include "store/MemoNote.h"
