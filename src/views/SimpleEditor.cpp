@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -705,6 +706,12 @@ QMimeData* EditWindow::createMimeDataFromSelection() const {
   return mime;
 }
 
+void EditWindow::inputMethodEvent(QInputMethodEvent* event) {
+  // Text composed by an input method goes in as typed text does.
+  if (textInteractionFlags() & Qt::TextEditable) SplitDirectionBlocks(event->commitString());
+  QPlainTextEdit::inputMethodEvent(event);
+}
+
 void EditWindow::insertFromMimeData(const QMimeData* source) {
   // Paste and drop change the text: refused while read-only.
   if (editor_->IsReadOnly()) return;
@@ -1037,7 +1044,10 @@ bool SimpleEditor::InsertDateStamp(int which) {
     ModalMessageBox(active_, Msg(kMsgGetDateFormatFailed), kCaptionError, MB_ICONERROR);
     return false;
   }
-  active_->textCursor().insertText(ToWidgetText(stamp));
+  const QString text = ToWidgetText(stamp);
+  // Month and day names and the folder can be right-to-left text.
+  active_->SplitDirectionBlocks(text);
+  active_->textCursor().insertText(text);
   NotifyStatus();
   return true;
 }

@@ -26,6 +26,12 @@ class EditWindow : public QPlainTextEdit {
   // While true, changes of the text leave the blocks' line counts to the
   // one filling the document.
   void SetLoading(bool loading) { loading_ = loading; }
+  // A block's direction comes from its first strong character and runs on
+  // to its end: before `text` holding a right-to-left character or a
+  // directional mark goes in at the caret, the joined lines of the blocks
+  // it goes into get a block each, as such lines do when a note is opened.
+  // True when blocks were split.
+  bool SplitDirectionBlocks(const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -39,6 +45,7 @@ class EditWindow : public QPlainTextEdit {
   void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   // Every selection handed out (copy, cut, the X11 selection, a drag) passes
   // here; one from an encrypted note is told to the secret clipboard.
   QMimeData* createMimeDataFromSelection() const override;
@@ -50,12 +57,7 @@ class EditWindow : public QPlainTextEdit {
   // a block of several lines gets its count back, so that the scroll range
   // stays the note's count of lines.
   void RestoreLineCounts();
-  // A block's direction comes from its first strong character and runs on
-  // to its end: before `text` holding a right-to-left character or a
-  // directional mark goes into joined lines, the lines of the blocks it
-  // goes into get a block each, as such lines do when a note is opened.
-  // True when blocks were split.
-  bool SplitDirectionBlocks(const QString& text);
+
   // Ctrl+Left/Right and their selecting and deleting forms stop at a line
   // end inside a block as at a block's end; true when the key was handled.
   bool MoveByWord(QKeyEvent* event);

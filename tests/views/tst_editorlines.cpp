@@ -5,6 +5,7 @@
 // such a control, and compares caret, selection and text.
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -71,6 +72,7 @@ class EditorLinesTest : public QObject {
   void keysAsWithABlockPerLine();
   void typedDirectionAsWithABlockPerLine_data();
   void typedDirectionAsWithABlockPerLine();
+  void directionOfStampsAndComposedText();
   void pasteIntoJoinedLinesSaves_data();
   void pasteIntoJoinedLinesSaves();
   void copyGivesLineFeeds();
@@ -224,6 +226,35 @@ void EditorLinesTest::typedDirectionAsWithABlockPerLine() {
   SecureText text;
   QVERIFY(w.editor.GetMemo(text));
   QCOMPARE(ToQ(text.view()), plain.document()->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
+}
+
+// A date stamp and text from an input method go in as typed text does.
+void EditorLinesTest::directionOfStampsAndComposedText() {
+  ViewsWorld w;
+  w.WriteFile("n.txt", Lines("\r\n"));
+  w.Start();
+  const QString hebrew = QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
+  Property::Instance().dateFormat1 = hebrew.toStdU16String() + u" %y";
+  w.Select(w.Node({"n"}));
+  QTest::keyClick(w.tree, Qt::Key_Return);
+  EditWindow* edit = w.editor.ActiveWindow();
+  QTextDocument* doc = edit->document();
+  QTextCursor c = edit->textCursor();
+  c.setPosition(At(10, 0));
+  edit->setTextCursor(c);
+  QTest::keyClick(edit, Qt::Key_1, Qt::ControlModifier);
+  QVERIFY(doc->findBlock(At(10, 0)).text().startsWith(hebrew));
+  QCOMPARE(doc->findBlock(At(10, 0)).textDirection(), Qt::RightToLeft);
+  const int line21 = doc->findBlock(At(10, 0)).next().position() + 10 * 12;
+  QCOMPARE(doc->findBlock(line21).textDirection(), Qt::LeftToRight);
+  c.setPosition(line21);
+  edit->setTextCursor(c);
+  QInputMethodEvent composed(QString(), {});
+  composed.setCommitString(hebrew);
+  QApplication::sendEvent(edit, &composed);
+  QCOMPARE(doc->findBlock(line21).text(), hebrew + QStringLiteral("w21 x21 y21"));
+  QCOMPARE(doc->findBlock(line21).textDirection(), Qt::RightToLeft);
+  QCOMPARE(doc->findBlock(line21 + hebrew.size() + 12).textDirection(), Qt::LeftToRight);
 }
 
 // Pasted line ends become the note's own, whichever form they came in.
