@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -294,6 +295,24 @@ int main(int argc, char** argv) {
       typeMaxMs.push_back(longest);
       std::printf("type  run %d: %8.2f ms a key (median of %zu), longest %.2f ms\n", run + 1,
                   Median(each), each.size(), longest);
+      {
+        // A right-to-left letter typed over the whole note selected, and
+        // undone.
+        QTest::keyClick(editor->ActiveWindow(), Qt::Key_A, Qt::ControlModifier);
+        QElapsedTimer t;
+        t.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x05D0)));
+        QApplication::sendEvent(editor->ActiveWindow(), &press);
+        QCoreApplication::processEvents();
+        editor->ActiveWindow()->repaint();
+        const double typed = double(t.nsecsElapsed()) / 1e6;
+        t.start();
+        QTest::keyClick(editor->ActiveWindow(), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        editor->ActiveWindow()->repaint();
+        std::printf("type  run %d: right-to-left letter over all %8.1f ms, undo %8.1f ms\n", run + 1,
+                    typed, double(t.nsecsElapsed()) / 1e6);
+      }
       QElapsedTimer w;
       w.start();
       frame.SetWrapText(false);

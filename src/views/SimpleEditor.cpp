@@ -475,15 +475,19 @@ bool EditWindow::SplitDirectionBlocks(const QString& text) {
     return false;
   QTextDocument* doc = document();
   const QTextCursor was = textCursor();
+  // What lies between the selection's first and last block goes; the text
+  // goes into what is left of those two.
   std::vector<int> separators;
+  const QTextBlock first = doc->findBlock(was.selectionStart());
   const QTextBlock last = doc->findBlock(was.selectionEnd());
-  for (QTextBlock block = doc->findBlock(was.selectionStart()); block.isValid();
-       block = block.next()) {
+  std::vector<QTextBlock> blocks{first};
+  if (last != first) blocks.push_back(last);
+  for (const QTextBlock& block : blocks) {
+    if (!block.isValid()) continue;
     const QString s = block.text();
     for (int i = 0; i < s.size(); ++i) {
       if (s[i] == QChar::LineSeparator) separators.push_back(block.position() + i);
     }
-    if (block == last) break;
   }
   if (separators.empty()) return false;
   // A block end in place of each line separator: positions stay as they

@@ -175,11 +175,14 @@ void EditorLinesTest::typedDirectionAsWithABlockPerLine_data() {
   QTest::addColumn<std::vector<Key>>("before");  // keys before the typing
   QTest::addColumn<QString>("typed");
   QTest::addColumn<bool>("undo");  // Ctrl+Z afterwards
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
   const QString hebrew = QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
   QTest::newRow("at a line start") << 10 << 0 << std::vector<Key>{} << hebrew << false;
   QTest::newRow("on a new line") << 10 << 11 << std::vector<Key>{{Qt::Key_Return}} << hebrew << false;
   QTest::newRow("on a new line at a block's start") << 31 << 11 << std::vector<Key>{{Qt::Key_Return}} << hebrew << false;
   QTest::newRow("after a line's words") << 12 << 11 << std::vector<Key>{} << hebrew << false;
+  QTest::newRow("over a selection of many blocks") << 5 << 4 << std::vector<Key>{{Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_PageDown, shift}, {Qt::Key_PageDown, shift}} << hebrew << false;
+  QTest::newRow("over a selection from a block's end") << 31 << 11 << std::vector<Key>{{Qt::Key_Down, shift}, {Qt::Key_Down, shift}} << hebrew << false;
   QTest::newRow("a mark at a line start") << 14 << 0 << std::vector<Key>{} << QString(QChar(0x200F)) << false;
   // One Undo takes back what was typed (the new blocks are a step of their
   // own, which changes no text).
