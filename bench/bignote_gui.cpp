@@ -195,6 +195,16 @@ int main(int argc, char** argv) {
   std::vector<double> typeMs, typeMaxMs, wrapMs;
   TreeNode flat = expandCase ? Child(tree->GetNoteRoot(), QStringLiteral("Flat")) : nullptr;
   if (expandCase && !flat) return 1;
+  // The save and type cases work on the big note open in the editor; run
+  // alone they open it first (untimed).
+  auto OpenBigUnlessOpen = [&] {
+    if (editor->GetLocation() != nullptr) return;
+    frame.SwitchPane(kPaneTree);
+    tree->setCurrentItem(big);
+    Settle(200);
+    QTest::keyClick(window, Qt::Key_Return);
+    while (editor->GetLocation() == nullptr) QCoreApplication::processEvents();
+  };
   for (int run = 0; run < runs; ++run) {
     if (which == "all" || which == "open") {
       // From an empty editor: Enter on the big note.
@@ -229,13 +239,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     if (which == "all" || which == "save") {
-      if (editor->GetLocation() == nullptr) {
-        frame.SwitchPane(kPaneTree);
-        tree->setCurrentItem(big);
-        Settle(200);
-        QTest::keyClick(window, Qt::Key_Return);
-        while (editor->GetLocation() == nullptr) QCoreApplication::processEvents();
-      }
+      OpenBigUnlessOpen();
       Settle(200);
       QTest::keyClick(editor->ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
       QTest::keyClicks(editor->ActiveWindow(), QStringLiteral("x"));
@@ -260,13 +264,7 @@ int main(int argc, char** argv) {
     if (which == "all" || which == "type") {
       // Keys at the end of the open big note, each timed until the event
       // loop is idle and the text drawn again; then Wrap Text both ways.
-      if (editor->GetLocation() == nullptr) {
-        frame.SwitchPane(kPaneTree);
-        tree->setCurrentItem(big);
-        Settle(200);
-        QTest::keyClick(window, Qt::Key_Return);
-        while (editor->GetLocation() == nullptr) QCoreApplication::processEvents();
-      }
+      OpenBigUnlessOpen();
       Settle(200);
       QTest::keyClick(editor->ActiveWindow(), Qt::Key_End, Qt::ControlModifier);
       Settle(100);
