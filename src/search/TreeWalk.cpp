@@ -211,7 +211,12 @@ class FolderPrefetch {
       // it always did, if it must).
       Listed* slot = nullptr;
       try {
-        slot = &listed_[folder];
+        // A folder named again after Forget may still be listed by another
+        // lister, whose listing is dropped: the slot is that lister's, and
+        // the walk lists the folder itself when it gets there.
+        auto [at, fresh] = listed_.try_emplace(folder);
+        if (!fresh) continue;
+        slot = &at->second;
       } catch (const std::bad_alloc&) {
         continue;
       }
